@@ -1,0 +1,21 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The one way a failure ends the program: thrown wherever something fails,
+// caught once in main, reported, and turned into exit status 1.
+class FatalError : public std::runtime_error {
+public:
+    explicit FatalError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Throws a FatalError whose message is `what` followed by SDL's own error text.
+[[noreturn]] void fail_sdl(const std::string& what);
+
+// Throws a FatalError naming the file at `path`, with SDL's own error text.
+[[noreturn]] void fail_file(const std::string& what, const std::string& path);
+
+// Shows the report to the player: on stderr, and in a message box when a
+// display is there to show one.
+void report_fatal(const std::string& message);

@@ -1,0 +1,34 @@
+#include "fatal_error.hpp"
+#include "frame_pacer.hpp"
+#include "game.hpp"
+#include "main_loop.hpp"
+#include "media.hpp"
+#include "screen.hpp"
+
+#include <exception>
+
+namespace {
+
+void play() {
+    Screen screen;
+    FramePacer clock;
+    Game game;
+    run_main_loop(screen, game, clock);
+}  // the Game and everything it holds go first, the window after them
+
+}  // namespace
+
+int main(int, char**) {
+    MediaLibraries media;
+    try {
+        play();
+        return 0;
+    } catch (const FatalError& error) {
+        report_fatal(error.what());
+    } catch (const std::exception& error) {
+        report_fatal(std::string("unexpected failure: ") + error.what());
+    } catch (...) {
+        report_fatal("unexpected failure");
+    }
+    return 1;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// Starts SDL's video and audio, PNG decoding and fonts for the life of the
+// object, and shuts them down when it goes. Starting never ends the program by
+// itself: a part that failed to start shows at its first use.
+class MediaLibraries {
+public:
+    MediaLibraries();
+    ~MediaLibraries();
+    MediaLibraries(const MediaLibraries&) = delete;
+    MediaLibraries& operator=(const MediaLibraries&) = delete;
+};
+
+// Sample frames per audio buffer: about 23 ms at 44.1 kHz, so sounds start promptly.
+inline constexpr int AUDIO_BUFFER_FRAMES = 1024;
+// Enough that the crash, collision and engine sounds of four cars never find every channel busy.
+inline constexpr int MIXING_CHANNELS = 16;
+
+bool audio_is_open();
+// Why the audio device did not open, kept from the moment it failed.
+std::string audio_open_error();
+// Why the video subsystem did not start, or empty when it did.
+std::string video_start_error();

@@ -1,0 +1,73 @@
+#include "asset_root.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+struct Outcome {
+    bool exited = false;
+    int status = -1;
+    std::string error_output;
+};
+
+// Runs the real game binary in the asset root, headless, until it ends.
+Outcome run_game(const AssetRoot& root, const std::string& audio_driver = "dummy") {
+    const std::string err = root.path("stderr.txt");
+    const std::string command = "cd '" + root.dir().string() +
+                                "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audio_driver +
+                                " timeout -s KILL 20 '" RCG_GAME_BINARY "' </dev/null >/dev/null 2>'" +
+                                err + "'";
+    const int raw = std::system(command.c_str());
+    Outcome outcome;
+    outcome.exited = WIFEXITED(raw);
+    outcome.status = WEXITSTATUS(raw);
+    std::ifstream in(err);
+    std::stringstream text;
+    text << in.rdbuf();
+    outcome.error_output = text.str();
+    return outcome;
+}
+
+}  // namespace
+
+TEST(GameBinary, AFailureAtStartUpExitsWithStatusOneAndNamesWhatFailed) {
+    struct Case {
+        const char* name;
+        std::function<void(const AssetRoot&)> damage;
+        std::string audio_driver;
+        std::string must_name;  // relative to the asset root, or a phrase
+        bool is_path;
+    };
+    const Case cases[] = {
+        {"title picture missing", [](const AssetRoot& r) { r.remove("assets/menu_car.png"); },
+         "dummy", "assets/menu_car.png", true},
+        {"music garbage", [](const AssetRoot& r) { r.write_file("assets/race.wav", "garbage"); },
+         "dummy", "assets/race.wav", true},
+        {"font truncated",
+         [](const AssetRoot& r) { r.write_file("assets/NanumGothicCoding-Bold.ttf", "\0\1\0\0"); },
+         "dummy", "assets/NanumGothicCoding-Bold.ttf", true},
+        {"car directory missing", [](const AssetRoot& r) { r.remove("assets/car"); }, "dummy",
+         "assets/car", true},
+        {"engine sound missing", [](const AssetRoot& r) { r.remove("assets/engine.wav"); }, "dummy",
+         "assets/engine.wav", true},
+        {"no audio device", [](const AssetRoot&) {}, "no-such-driver", "no usable audio device",
+         false},
+    };
+    for (const Case& c : cases) {
+        AssetRoot root;
+        c.damage(root);
+        const Outcome outcome = run_game(root, c.audio_driver);
+        EXPECT_TRUE(outcome.exited) << c.name << ": ended by a signal";
+        EXPECT_EQ(outcome.status, 1) << c.name;
+        const std::string wanted = c.is_path ? root.path(c.must_name) : c.must_name;
+        EXPECT_NE(outcome.error_output.find(wanted), std::string::npos)
+            << c.name << ": " << outcome.error_output;
+    }
+}

@@ -1,0 +1,77 @@
+#include "game_fixture.hpp"
+
+#include "frame_pacer.hpp"
+#include "main_loop.hpp"
+
+#include <functional>
+
+namespace {
+
+// A pacer on a fake clock that runs `on_frame_end` at the end of every iteration.
+struct ScriptedPacer {
+    FramePacer::Clock::time_point now{};
+    int frames = 0;
+    std::function<void(int)> on_frame_end;
+
+    FramePacer make() {
+        return FramePacer({[this] { return now; },
+                           [this](FramePacer::Clock::time_point target) {
+                               now = target;
+                               on_frame_end(++frames);
+                           }});
+    }
+};
+
+}  // namespace
+
+using MainLoopTest = GameTest;
+
+TEST_F(MainLoopTest, AQuitStillFinishesItsIterationInPlayMode) {
+    ScriptedPacer script;
+    script.on_frame_end = [](int) {};
+    FramePacer pacer = script.make();
+    press(SDLK_SPACE);
+    push_quit();
+    run_main_loop(screen, game(), pacer);
+    EXPECT_EQ(sleep.pauses, std::vector<int>{4});
+    EXPECT_EQ(script.frames, 1) << "one iteration, presented and paced";
+    EXPECT_GE(screen.present_count(), 1u);
+    for (const Lane& lane : game().lanes) {
+        EXPECT_EQ(lane.y, -70) << "one race frame was drawn";
+    }
+    EXPECT_FALSE(game().menu_on);
+}
+
+TEST_F(MainLoopTest, AWholeRaceEndsOnTheTitleScreenWithItsScore) {
+    int crash_frame = 0;
+    ScriptedPacer script;
+    script.on_frame_end = [&](int frame) {
+        if (frame == 1) {
+            press(SDLK_SPACE);
+        } else if (frame == 12) {
+            ASSERT_FALSE(game().menu_on);
+            Car& victim = game().cars[2];
+            victim.y = 300;  // well on the screen, so a collision cannot take it away
+            game().player.x = victim.x;
+            game().player.y = victim.y + 50;
+        } else if (frame > 12 && crash_frame == 0 && game().menu_on) {
+            crash_frame = frame;
+            push_quit();
+        }
+        ASSERT_LT(frame, 200) << "the race never ended";
+    };
+    FakeSleep pauses;
+    FramePacer pacer = script.make();
+    run_main_loop(screen, game(), pacer);
+
+    EXPECT_EQ(pauses.pauses, (std::vector<int>{4, 1}));
+    EXPECT_EQ(crash_frame, 13) << "the crash comes in the first frame after the placement";
+    EXPECT_TRUE(game().menu_on);
+    EXPECT_EQ(script.frames, crash_frame + 1) << "the title screen was drawn once more";
+    EXPECT_TRUE(same_color(screen.pixel(40, 150), {20, 60, 200, 255}));
+    const Box score = find_color(screen, WHITE, 525, 575);
+    ASSERT_FALSE(score.empty());
+    const std::string text = "Score: " + std::to_string(game().score);
+    EXPECT_NEAR(score.right - score.left + 1, game().font_40.render(text, WHITE).width(), 12)
+        << text;
+}

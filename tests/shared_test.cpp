@@ -1,0 +1,176 @@
+#include "asset_root.hpp"
+#include "fatal_error.hpp"
+#include "frame_pacer.hpp"
+#include "picture.hpp"
+#include "random.hpp"
+#include "resource_path.hpp"
+#include "sound.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace fs = std::filesystem;
+
+TEST(ResourcePath, JoinsTheAbsoluteWorkingDirectoryWithoutLookingForTheFile) {
+    AssetRoot root;
+    const std::string cwd = fs::current_path().string();
+    EXPECT_EQ(resource_path("assets/car"), cwd + "/assets/car");
+    EXPECT_EQ(resource_path("assets/no-such-file.png"), cwd + "/assets/no-such-file.png");
+    EXPECT_TRUE(fs::path(resource_path("x")).is_absolute());
+}
+
+TEST(ResourcePath, AtTheFileSystemRootHasOneSeparator) {
+    const fs::path before = fs::current_path();
+    fs::current_path("/");
+    const std::string joined = resource_path("assets/car");
+    fs::current_path(before);
+    EXPECT_EQ(joined, "/assets/car");
+}
+
+TEST(ResourcePath, AVanishedWorkingDirectoryIsFatal) {
+    const fs::path before = fs::current_path();
+    {
+        AssetRoot root;
+        fs::create_directory("gone");
+        fs::current_path("gone");
+        fs::remove("../gone");
+        EXPECT_THROW(resource_path("assets/car"), FatalError);
+    }
+    fs::current_path(before);
+}
+
+TEST(Random, DrawsCoverExactlyTheirRanges) {
+    reseed_random_for_testing(7);
+    struct Case {
+        const char* name;
+        std::function<int()> draw;
+        int low;
+        int high;  // both included
+    };
+    const std::vector<int> list{3, 5, 8};
+    const Case cases[] = {
+        {"half-open [0, 3)", [] { return random_range(0, 3); }, 0, 2},
+        {"half-open [0, 400)", [] { return random_range(0, 400); }, 0, 399},
+        {"closed [4, 9]", [] { return random_int(4, 9); }, 4, 9},
+        {"closed [2, 2]", [] { return random_int(2, 2); }, 2, 2},
+    };
+    for (const Case& c : cases) {
+        std::set<int> seen;
+        for (int i = 0; i < 20000; ++i) {
+            const int value = c.draw();
+            ASSERT_GE(value, c.low) << c.name;
+            ASSERT_LE(value, c.high) << c.name;
+            seen.insert(value);
+        }
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>(c.high - c.low + 1)) << c.name;
+    }
+    std::map<int, int> picked;
+    for (int i = 0; i < 30000; ++i) {
+        ++picked[random_choice(list)];
+    }
+    ASSERT_EQ(picked.size(), 3u);
+    for (const auto& [value, times] : picked) {
+        EXPECT_NEAR(times, 10000, 600) << value;
+    }
+}
+
+TEST(Random, ReseedingRepeatsTheSequenceAndTheFirstSeedIsNotFixed) {
+    reseed_random_for_testing(99);
+    std::vector<int> first;
+    for (int i = 0; i < 10; ++i) first.push_back(random_int(0, 1000000));
+    reseed_random_for_testing(99);
+    std::vector<int> second;
+    for (int i = 0; i < 10; ++i) second.push_back(random_int(0, 1000000));
+    EXPECT_EQ(first, second);
+    EXPECT_THROW(random_choice(std::vector<int>{}), std::invalid_argument);
+}
+
+TEST(FatalReport, NamesTheFullPathAndSdlsOwnReason) {
+    AssetRoot root;
+    const std::string missing = root.path("assets/missing.png");
+    try {
+        Picture::load(missing);
+        FAIL() << "loading a missing picture must fail";
+    } catch (const FatalError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("\"" + missing + "\""), std::string::npos) << message;
+        EXPECT_NE(message.find("cannot load the picture"), std::string::npos) << message;
+        EXPECT_GT(message.size(), missing.size() + 30) << "SDL's reason is missing: " << message;
+    }
+    root.write_file("assets/garbage.wav", "not a sound at all");
+    EXPECT_THROW(Sound::load(root.path("assets/garbage.wav")), FatalError);
+}
+
+namespace {
+
+// A clock that only moves when the pacer sleeps or the test says so.
+struct FakeClock {
+    FramePacer::Clock::time_point now{std::chrono::seconds(1000)};
+    std::chrono::nanoseconds oversleep{0};
+    std::vector<FramePacer::Clock::time_point> wake_targets;
+
+    FramePacer::TimeSource source() {
+        return {[this] { return now; },
+                [this](FramePacer::Clock::time_point target) {
+                    wake_targets.push_back(target);
+                    now = target + oversleep;
+                }};
+    }
+};
+
+using namespace std::chrono_literals;
+constexpr auto budget = std::chrono::nanoseconds(16'666'666);
+
+}  // namespace
+
+TEST(FramePacer, FirstFrameIsCountedFromTheCreationOfThePacer) {
+    FakeClock clock;
+    const auto created = clock.now;
+    FramePacer pacer(clock.source());
+    clock.now += 5ms;  // loading and the first frame's work
+    pacer.wait();
+    ASSERT_EQ(clock.wake_targets.size(), 1u);
+    EXPECT_EQ(clock.wake_targets[0] - created, budget);
+}
+
+TEST(FramePacer, SixHundredUnhurriedFramesTakeTenSecondsDespiteOversleeping) {
+    FakeClock clock;
+    clock.oversleep = 80us;
+    const auto start = clock.now;
+    FramePacer pacer(clock.source());
+    for (int frame = 0; frame < 600; ++frame) {
+        clock.now += 2ms;
+        pacer.wait();
+    }
+    const auto last_deadline = clock.wake_targets.back();
+    EXPECT_EQ(last_deadline - start, std::chrono::nanoseconds(10'000'000'000LL));
+    EXPECT_EQ(clock.wake_targets.size(), 600u);
+}
+
+TEST(FramePacer, AnOverrunDoesNotWaitAndIsNeverMadeUp) {
+    FakeClock clock;
+    FramePacer pacer(clock.source());
+    clock.now += 2ms;
+    pacer.wait();  // ordinary frame
+    clock.now += 4s;  // the pause at a race start
+    const auto overrun_end = clock.now;
+    pacer.wait();
+    EXPECT_EQ(clock.wake_targets.size(), 1u) << "an overrun frame must not sleep";
+    EXPECT_EQ(clock.now, overrun_end);
+    clock.now += 1ms;
+    pacer.wait();
+    ASSERT_EQ(clock.wake_targets.size(), 2u);
+    EXPECT_EQ(clock.wake_targets[1] - overrun_end, budget) << "the schedule restarts at the overrun";
+}
+
+TEST(FramePacer, ExactlyOnTheDeadlineDoesNotSleep) {
+    FakeClock clock;
+    FramePacer pacer(clock.source());
+    clock.now = pacer.next_deadline();
+    pacer.wait();
+    EXPECT_TRUE(clock.wake_targets.empty());
+    EXPECT_EQ(pacer.next_deadline() - clock.now, budget);
+}
