@@ -123,14 +123,14 @@ class Renderer:
     def kick(self, n):
         def fx(slot):
             ln = self.hit_len(0.3, slot)
-            return ["synth", ln, "sine", "150/44", "fade", "l", "8s", ln, ln]
+            return ["synth", ln, "sine", "150-44", "fade", "l", "8s", ln, ln]
         return self.make(("kick",), fx, n)
 
     def snare(self, n):
         def fx(slot):
             ln = self.hit_len(0.16, slot)
             return ["synth", ln, "whitenoise",
-                    "synth", ln, "sine", "mix", "210/160",
+                    "synth", ln, "sine", "mix", "210-160",
                     "highpass", 400, "lowpass", 7000,
                     "fade", "t", "10s", ln, ln]
         return self.make(("snare",), fx, n)
