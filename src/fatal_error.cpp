@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -9,6 +10,15 @@ namespace {
 std::string sdl_error_text() {
     const char* text = SDL_GetError();
     return (text && *text) ? text : "no further details";
+}
+
+// A display is there when video runs on a driver that shows windows to someone.
+bool display_is_there() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
 }  // namespace
@@ -21,8 +31,7 @@ void fail_file(const std::string& what, const std::string& path) {
 
 void report_fatal(const std::string& message) {
     std::cerr << "Racing Car Game: " << message << std::endl;
-    // Fails quietly where there is no display (dummy or no video driver).
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    if (display_is_there()) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Racing Car Game", message.c_str(), nullptr);
     }
 }

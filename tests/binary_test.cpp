@@ -21,7 +21,7 @@ struct Outcome {
 Outcome run_game(const AssetRoot& root, const std::string& audio_driver = "dummy") {
     const std::string err = root.path("stderr.txt");
     const std::string command = "cd '" + root.dir().string() +
-                                "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audio_driver +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audio_driver +
                                 " timeout -s KILL 20 '" RCG_GAME_BINARY "' </dev/null >/dev/null 2>'" +
                                 err + "'";
     const int raw = std::system(command.c_str());
