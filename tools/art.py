@@ -462,7 +462,7 @@ class Car:
                              fmt(self.cx - a + 3), fmt(yy), fmt(2 * a - 6),
                              shade(self.colour, 0.7)))
         if x.get("spoiler"):
-            y = self.Y(0.955)
+            y = self.Y(0.90)
             self.add('<rect x="%s" y="%s" width="%s" height="3.4" rx="1.2" '
                      'fill="#1b1b1b" stroke="#000" stroke-width="0.5"/>' % (
                          fmt(self.cx - self.hw + 1), fmt(y - 1.7),
@@ -533,16 +533,16 @@ class Car:
             sx = self.cx + s * a * 0.5
             self.add('<rect x="%s" y="%s" width="%s" height="%s" rx="3" '
                      'fill="%s" stroke="#111" stroke-width="0.6"/>' % (
-                         fmt(sx - a * 0.36), fmt(y0 + 4), fmt(a * 0.72),
-                         fmt((y1 - y0) * 0.62), seat))
+                         fmt(sx - a * 0.36), fmt(y0 + 6), fmt(a * 0.72),
+                         fmt((y1 - y0) * 0.55), seat))
             self.add('<rect x="%s" y="%s" width="%s" height="3" rx="1.5" '
                      'fill="%s"/>' % (fmt(sx - a * 0.25),
-                                      fmt(y0 + 4 + (y1 - y0) * 0.62 - 1),
+                                      fmt(y0 + 6 + (y1 - y0) * 0.55 - 1),
                                       fmt(a * 0.5), shade(seat, 0.7)))
-        # steering wheel on the left
-        self.add('<circle cx="%s" cy="%s" r="3" fill="none" stroke="#111" '
-                 'stroke-width="1.2"/>' % (fmt(self.cx - a * 0.5),
-                                           fmt(y0 + 3.2)))
+        # steering wheel in front of the driver's (left) seat
+        self.add('<ellipse cx="%s" cy="%s" rx="3" ry="1.3" fill="none" '
+                 'stroke="#111" stroke-width="1.1"/>' % (
+                     fmt(self.cx - a * 0.5), fmt(y0 + 3.4)))
         # roll hoops
         for s in (-1, 1):
             self.add('<rect x="%s" y="%s" width="%s" height="2" rx="1" '
@@ -635,19 +635,19 @@ def crash_svg(size=96):
     # smoke puffs behind everything
     for k in range(9):
         ang = 2 * math.pi * k / 9 + rng.random() * 0.5
-        r = size * (0.28 + 0.08 * rng.random())
-        pr = size * (0.13 + 0.05 * rng.random())
+        r = size * (0.25 + 0.05 * rng.random())
+        pr = size * (0.12 + 0.03 * rng.random())
         parts.append('<circle cx="%s" cy="%s" r="%s" fill="url(#smoke)"/>' % (
             fmt(c + r * math.cos(ang)), fmt(c + r * math.sin(ang)), fmt(pr)))
     layers = [
-        (13, 0.47, 0.26, "#c81e12", "#7a0d06"),
-        (11, 0.40, 0.22, "#f05a14", None),
-        (10, 0.31, 0.17, "#ff9b1e", None),
-        (9, 0.22, 0.12, "#ffd23a", None),
+        (13, 0.40, 0.23, "#c81e12", "#7a0d06"),
+        (11, 0.345, 0.195, "#f05a14", None),
+        (10, 0.275, 0.155, "#ff9b1e", None),
+        (9, 0.20, 0.11, "#ffd23a", None),
     ]
     for idx, (n, ro, ri, col, stroke) in enumerate(layers):
         pts = star_points(c, c, n, size * ro, size * ri, rng,
-                          jitter=0.22, rot=rng.random() * math.pi)
+                          jitter=0.18, rot=rng.random() * math.pi)
         st = (' stroke="%s" stroke-width="1.2" stroke-linejoin="round"' % stroke
               if stroke else "")
         parts.append('<polygon points="%s" fill="%s"%s/>' % (pts, col, st))
@@ -656,15 +656,15 @@ def crash_svg(size=96):
     # flying debris and sparks
     for k in range(10):
         ang = rng.random() * 2 * math.pi
-        r0 = size * 0.30
-        r1 = size * (0.40 + 0.06 * rng.random())
+        r0 = size * 0.28
+        r1 = size * (0.37 + 0.06 * rng.random())
         parts.append('<line x1="%s" y1="%s" x2="%s" y2="%s" stroke="#fff3a0" '
                      'stroke-width="1.3" stroke-linecap="round"/>' % (
                          fmt(c + r0 * math.cos(ang)), fmt(c + r0 * math.sin(ang)),
                          fmt(c + r1 * math.cos(ang)), fmt(c + r1 * math.sin(ang))))
     for k in range(5):
         ang = rng.random() * 2 * math.pi
-        r = size * (0.36 + 0.08 * rng.random())
+        r = size * (0.34 + 0.07 * rng.random())
         x, y = c + r * math.cos(ang), c + r * math.sin(ang)
         parts.append('<rect x="%s" y="%s" width="3.5" height="2.5" fill="#2b2b2b" '
                      'transform="rotate(%d %s %s)"/>' % (
@@ -763,8 +763,8 @@ def menu_svg(w=400, h=270):
     # the road fades in at the left and out at the right
     defs.append('<linearGradient id="fadeg" x1="0" y1="0" x2="1" y2="0">'
                 '<stop offset="0" stop-color="#000"/>'
-                '<stop offset="0.16" stop-color="#fff"/>'
-                '<stop offset="0.86" stop-color="#fff"/>'
+                '<stop offset="0.22" stop-color="#fff"/>'
+                '<stop offset="0.82" stop-color="#fff"/>'
                 '<stop offset="1" stop-color="#000"/></linearGradient>'
                 '<mask id="fade" maskUnits="userSpaceOnUse" x="0" y="0" '
                 'width="%d" height="%d"><rect width="%d" height="%d" '

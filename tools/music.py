@@ -242,6 +242,8 @@ def compose():
         for note, ln in phrase:
             if note:
                 t["lead"].add(pos, (lambda x: lambda n: R.lead(x, n))(note))
+            else:
+                t["lead"].add(pos, lambda n: R.silence(n))
             pos += ln
     return t
 
