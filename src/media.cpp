@@ -25,6 +25,8 @@ void open_audio(StartState& state) {
         return;
     }
     Mix_AllocateChannels(MIXING_CHANNELS);
+    Mix_Volume(-1, EFFECT_VOLUME);
+    Mix_VolumeMusic(MUSIC_VOLUME);
     state.audio_open = true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <SDL_mixer.h>
+
 #include <string>
 
 // Starts SDL's video and audio, PNG decoding and fonts for the life of the
@@ -17,6 +19,11 @@ public:
 inline constexpr int AUDIO_BUFFER_FRAMES = 1024;
 // Enough that the crash, collision and engine sounds of four cars never find every channel busy.
 inline constexpr int MIXING_CHANNELS = 16;
+
+// The music and each sound effect are each mastered close to full scale, so
+// they play quieter to leave headroom when they sound together.
+inline constexpr int MUSIC_VOLUME = MIX_MAX_VOLUME * 3 / 8;
+inline constexpr int EFFECT_VOLUME = MIX_MAX_VOLUME / 2;
 
 bool audio_is_open();
 // Why the audio device did not open, kept from the moment it failed.
