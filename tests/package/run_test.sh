@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The self-extracting file: it unpacks into a private temporary directory, starts the game
+# there, and leaves no temporary directory behind however the game ends; it refuses to start
+# when a library is missing, naming the Debian package to install.
+# Usage: run_test.sh RUN_FILE
+# shellcheck source=tests/package/lib.sh
+. "$(dirname "$0")/lib.sh"
+run=$(readlink -f "$1")
+tmp=$scratch/tmp  # the .run's TMPDIR: whatever it unpacks goes here
+mkdir "$tmp" "$scratch/elsewhere" "$scratch/bin"
+
+# makeself reports its integrity check on stderr; anything else there would be the game's.
+stderr_is_clean() { ! grep -v 'checksums are OK' "$scratch/stderr" | grep -q .; }
+stderr_says() { grep -qF -- "$1" "$scratch/stderr"; }
+nothing_left_behind() { test -z "$(ls -A "$tmp")"; }
+
+# While the title screen shows: one private directory, the staging directory already gone.
+on_title_screen() {
+  entries=$(cd "$tmp" && ls -A)
+  game_dir_mode=$(stat -c %a "$tmp"/racing-car-game.* | head -n 1)
+}
+
+# Ended by SIGTERM (a quit request, as at shutdown) or SIGHUP (its terminal closed).
+for stop_signal in TERM HUP; do
+  entries='' game_dir_mode=''
+  play_title_then_terminate "$scratch/elsewhere" "$tmp/racing-car-game.*" \
+    env TMPDIR="$tmp" "$run"
+  check "SIG$stop_signal: it reached the title screen" title_frame_looks_right
+  check "SIG$stop_signal: it ran in one private directory (found: $entries, mode $game_dir_mode)" \
+    test "${entries%%.*}/$game_dir_mode" = racing-car-game/700
+  check "SIG$stop_signal: it passed the signal on and exited with status 0 (got $exit_status)" \
+    test "$exit_status" = 0
+  check "SIG$stop_signal: it left no temporary directory behind" nothing_left_behind
+  check "SIG$stop_signal: the game printed nothing on stderr" stderr_is_clean
+  check "SIG$stop_signal: the directory it was started from is untouched" \
+    test -z "$(ls -A "$scratch/elsewhere")"
+done
+
+# A fatal failure: no audio device.
+(cd "$scratch/elsewhere" && "${headless[@]}" TMPDIR="$tmp" SDL_AUDIODRIVER=no-such-driver \
+  timeout -s KILL 30 "$run") >"$scratch/stdout" 2>"$scratch/stderr" </dev/null &&
+  exit_status=0 || exit_status=$?
+check "fatal failure: it exited with the game's status 1 (got $exit_status)" test "$exit_status" = 1
+check "fatal failure: the game's report reached stderr" stderr_says "no usable audio device"
+check "fatal failure: it left no temporary directory behind" nothing_left_behind
+
+# A missing library: ldd (as on a machine without SDL2_mixer) reports it not found. Had the
+# game started, it would have stayed on its title screen until the timeout killed it.
+cat >"$scratch/bin/ldd" <<'LDD'
+#!/bin/sh
+/usr/bin/ldd "$@" | sed 's|libSDL2_mixer-2.0.so.0 => .*|libSDL2_mixer-2.0.so.0 => not found|'
+LDD
+chmod +x "$scratch/bin/ldd"
+(cd "$scratch/elsewhere" && "${headless[@]}" TMPDIR="$tmp" PATH="$scratch/bin:$PATH" \
+  timeout -s KILL 30 "$run") >"$scratch/stdout" 2>"$scratch/stderr" </dev/null &&
+  exit_status=0 || exit_status=$?
+check "missing library: it exited with status 1 before starting the game (got $exit_status)" \
+  test "$exit_status" = 1
+check "missing library: it names the library" stderr_says "libSDL2_mixer-2.0.so.0"
+check "missing library: it names the package to install" \
+  stderr_says "sudo apt-get install libsdl2-mixer-2.0-0"
+check "missing library: it names no package that is installed" \
+  bash -c "! grep -qE 'libsdl2-(2.0|image|ttf)' '$scratch/stderr'"
+check "missing library: it left no temporary directory behind" nothing_left_behind
+
+finish
