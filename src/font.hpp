@@ -16,7 +16,8 @@ public:
     Picture render(const std::string& text, SDL_Color color) const;
 
 private:
-    explicit Font(TTF_Font* font) : font_(font) {}
+    Font(TTF_Font* font, const std::string& path) : font_(font), path_(path) {}
 
     SdlPtr<TTF_Font, TTF_CloseFont> font_;
+    std::string path_;  // named when a damaged face opens but cannot render
 };

@@ -3,7 +3,13 @@
 #include "fatal_error.hpp"
 
 Sound Sound::load(const std::string& path) {
-    Sound sound{Mix_LoadWAV(path.c_str())};
+    // The file is closed here rather than by the mixer, which leaves it open
+    // on some of its failures (a file of four bytes of no known format).
+    SdlPtr<SDL_RWops, SDL_RWclose> file(SDL_RWFromFile(path.c_str(), "rb"));
+    if (!file) {
+        fail_file("cannot load the sound", path);
+    }
+    Sound sound{Mix_LoadWAV_RW(file.get(), 0)};
     if (!sound.chunk_) {
         fail_file("cannot load the sound", path);
     }
