@@ -1,0 +1,544 @@
+"""What the end-to-end tests stand on: a real X server (Xvfb) of their own, the real game
+binary started from a temporary asset root, key presses through xdotool, screenshots through
+ImageMagick's `import`, and the sound the game plays captured by SDL's disk audio driver.
+
+Python 3 standard library only; the window manager's close message goes through libX11 by
+ctypes. Everything started here is stopped by its PID in `finally` blocks.
+"""
+
+import array
+import ctypes
+import ctypes.util
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import zlib
+
+TITLE = "Racing Car Game"
+WIDTH, HEIGHT = 480, 800
+GRAY = (150, 150, 150)
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+FONT = "assets/NanumGothicCoding-Bold.ttf"
+
+# The game opens its audio device at 44100 Hz, 16-bit signed samples, two channels.
+AUDIO_BYTES_PER_SECOND = 44100 * 2 * 2
+# SDL_mixer writes exact zeros when nothing plays; anything playing peaks in the thousands.
+SILENCE_PEAK = 16
+
+SCREEN_GEOMETRY = "1280x1024x24"  # wide enough for the longest failure message box
+
+
+class CheckFailed(Exception):
+    """A check did not hold; the message says what was expected, what was seen, and where the
+    screenshot is."""
+
+
+def fail(what, expected, seen, frame=None):
+    where = f"\n    screenshot: {frame.path}" if frame is not None and frame.path else ""
+    raise CheckFailed(f"{what}\n    expected: {expected}\n    seen:     {seen}{where}")
+
+
+def check(condition, what, expected, seen, frame=None):
+    if not condition:
+        fail(what, expected, seen, frame)
+
+
+def wait_until(predicate, timeout, interval=0.05):
+    """Polls `predicate` until it returns something true or `timeout` seconds pass."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(interval)
+
+
+# ---------------------------------------------------------------------------------------------
+# Pictures
+
+
+class Frame:
+    """An RGB picture (8 bits a channel), a screenshot or a part of one."""
+
+    def __init__(self, width, height, data, taken_at=0.0, path=None):
+        self.width = width
+        self.height = height
+        self.data = data
+        self.taken_at = taken_at
+        self.path = path
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def row(self, y, x=0, width=None):
+        width = self.width - x if width is None else width
+        start = (y * self.width + x) * 3
+        return self.data[start:start + width * 3]
+
+    def crop(self, x, y, width, height):
+        rows = [self.row(y + r, x, width) for r in range(height)]
+        return Frame(width, height, b"".join(rows), self.taken_at)
+
+    def pixels(self, x, y, width, height):
+        """Yields (x, y, (r, g, b)) over a rectangle."""
+        for yy in range(y, y + height):
+            row = self.row(yy, x, width)
+            for i in range(width):
+                yield x + i, yy, (row[3 * i], row[3 * i + 1], row[3 * i + 2])
+
+    def save_png(self, path):
+        raw = b"".join(b"\x00" + self.row(y) for y in range(self.height))
+
+        def chunk(kind, body):
+            return (len(body).to_bytes(4, "big") + kind + body +
+                    zlib.crc32(kind + body).to_bytes(4, "big"))
+
+        header = self.width.to_bytes(4, "big") + self.height.to_bytes(4, "big") + bytes(
+            [8, 2, 0, 0, 0])
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                      chunk(b"IDAT", zlib.compress(raw, 3)) + chunk(b"IEND", b""))
+        self.path = path
+
+
+def parse_pnm(blob):
+    """Parses a binary PPM (P6) or PGM (P5) with 8-bit samples: (kind, width, height, data)."""
+    match = re.match(rb"(P[56])\s+(\d+)\s+(\d+)\s+(\d+)\s", blob)
+    if not match or match.group(4) != b"255":
+        raise RuntimeError("not an 8-bit binary PPM/PGM")
+    return (match.group(1).decode(), int(match.group(2)), int(match.group(3)),
+            blob[match.end():])
+
+
+def color_is(pixel, color):
+    return pixel[0] == color[0] and pixel[1] == color[1] and pixel[2] == color[2]
+
+
+class TextReader:
+    """Reads "Score: <number>" as the game draws it, centred on a point in its monospaced font.
+
+    The templates are the same font rendered by ImageMagick; each glyph cell of the screenshot
+    goes to the template that differs least from it, so a car or a lane under the text only adds
+    noise."""
+
+    CHARS = "Score: 0123456789"
+    PREFIX = "Score: "
+    MAX_DIGITS = 4
+
+    def __init__(self, font_path, point_size):
+        blob = subprocess.run(
+            ["convert", "-background", "black", "-fill", "white", "-font", font_path,
+             "-pointsize", str(point_size), "label:" + self.CHARS, "-depth", "8", "pgm:-"],
+            check=True, capture_output=True, timeout=30).stdout
+        _, width, height, data = parse_pnm(blob)
+        self.advance = (width - 1) // len(self.CHARS)  # a label is n advances and one pixel
+        self.height = height
+        self.cells = {}
+        for i, char in enumerate(self.CHARS):
+            self.cells[char] = [
+                [data[y * width + i * self.advance + x] / 255.0 for x in range(self.advance)]
+                for y in range(height)]
+        self.prefix = [sum((self.cells[c][y] for c in self.PREFIX), []) for y in range(height)]
+        self.prefix_ink = sum(sum(row) for row in self.prefix)
+
+    def _ink(self, frame, left, top, width, height, color):
+        rows = []
+        scale = float(color[0] - GRAY[0]) if color != BLACK else -float(GRAY[0])
+        for y in range(top, top + height):
+            row = frame.row(y, left, width)
+            rows.append([min(1.0, max(0.0, ((row[3 * i] + row[3 * i + 1] + row[3 * i + 2]) / 3.0
+                                            - GRAY[0]) / scale)) for i in range(width)])
+        return rows
+
+    @staticmethod
+    def _error(ink, ox, oy, template):
+        width = len(template[0])
+        return sum(sum(abs(a - b) for a, b in zip(ink[oy + y][ox:ox + width], template[y]))
+                   for y in range(len(template)))
+
+    def read(self, frame, cx, cy, color):
+        """The number after "Score: " drawn centred on (cx, cy), or None when the text there is
+        not legible as that."""
+        slack = 3
+        widest = (len(self.PREFIX) + self.MAX_DIGITS) * self.advance + 1
+        left = max(0, cx - widest // 2 - slack - 1)
+        top = max(0, cy - self.height // 2 - slack - 1)
+        width = min(frame.width - left, widest + 2 * slack + 2)
+        height = min(frame.height - top, self.height + 2 * slack + 2)
+        ink = self._ink(frame, left, top, width, height, color)
+        best = None
+        for digits in range(1, self.MAX_DIGITS + 1):
+            text_width = (len(self.PREFIX) + digits) * self.advance
+            x0 = cx - text_width // 2 - left
+            y0 = cy - self.height // 2 - top
+            for dy in range(-slack, slack + 1):
+                for dx in range(-slack, slack + 1):
+                    ox, oy = x0 + dx, y0 + dy
+                    if ox < 0 or oy < 0 or ox + text_width > width or oy + self.height > height:
+                        continue
+                    error = self._error(ink, ox, oy, self.prefix)
+                    if best is None or error < best[0]:
+                        best = (error, digits, ox, oy)
+        if best is None or best[0] > 0.35 * self.prefix_ink:
+            return None
+        _, digits, ox, oy = best
+        number = ""
+        for j in range(digits):
+            cell_x = ox + (len(self.PREFIX) + j) * self.advance
+            scores = []
+            for digit in "0123456789":
+                scores.append((min(self._error(ink, cell_x + dx, oy + dy, self.cells[digit])
+                                   for dx in (-1, 0, 1) for dy in (-1, 0, 1)
+                                   if 0 <= cell_x + dx and cell_x + dx + self.advance <= width
+                                   and 0 <= oy + dy and oy + dy + self.height <= height),
+                               digit))
+            number += min(scores)[1]
+        return int(number)
+
+
+# ---------------------------------------------------------------------------------------------
+# Sound
+
+
+class AudioCapture:
+    """The raw file SDL's disk audio driver writes in real time: 16-bit signed native-endian
+    stereo samples at 44100 Hz."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def size(self):
+        try:
+            return os.path.getsize(self.path) // 4 * 4
+        except FileNotFoundError:
+            return 0
+
+    def peak(self, start, end):
+        """The loudest sample between two byte offsets."""
+        with open(self.path, "rb") as f:
+            f.seek(start)
+            blob = f.read(max(0, end - start) // 4 * 4)
+        samples = array.array("h")
+        samples.frombytes(blob)
+        return max((abs(s) for s in samples), default=0)
+
+    def peak_during(self, seconds):
+        """The loudest sample the game writes during the next `seconds` of real time."""
+        start = self.size()
+        time.sleep(seconds)
+        return self.peak(start, self.size())
+
+    def wait_running(self, timeout=10):
+        """Waits until the driver has written half a second, so there is a tail to listen to."""
+        return wait_until(lambda: self.size() >= AUDIO_BYTES_PER_SECOND // 2, timeout)
+
+
+# ---------------------------------------------------------------------------------------------
+# The X server, the game, its window
+
+
+def _reset_signals():
+    # A background job of a non-interactive shell starts with SIGINT ignored, and a signal
+    # ignored at exec stays ignored; SDL only catches SIGINT and SIGTERM left at their default.
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGQUIT, signal.SIGHUP):
+        signal.signal(number, signal.SIG_DFL)
+
+
+def stop_process(process, term_grace=3.0):
+    """Stops a process started here, by its PID: SIGTERM, then SIGKILL, and reaps it."""
+    if process is None or process.poll() is not None:
+        return
+    try:
+        os.kill(process.pid, signal.SIGTERM)
+        process.wait(timeout=term_grace)
+    except subprocess.TimeoutExpired:
+        os.kill(process.pid, signal.SIGKILL)
+        process.wait(timeout=10)
+    except ProcessLookupError:
+        process.wait(timeout=10)
+
+
+class XServer:
+    """An Xvfb of its own on a display number it picks itself (-displayfd), with no window
+    manager."""
+
+    def __init__(self, log_path):
+        read_end, write_end = os.pipe()
+        self.process = None
+        try:
+            with open(log_path, "wb") as log:
+                self.process = subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN_GEOMETRY,
+                     "-nolisten", "tcp", "-noreset"],
+                    pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                    start_new_session=True)
+            os.close(write_end)
+            write_end = None
+            text = b""
+            deadline = time.monotonic() + 20
+            while not text.endswith(b"\n"):
+                remaining = deadline - time.monotonic()
+                ready, _, _ = select.select([read_end], [], [], max(0.0, remaining))
+                chunk = os.read(read_end, 64) if ready else b""
+                if not chunk:
+                    raise RuntimeError(f"Xvfb did not start; its log is {log_path}")
+                text += chunk
+            self.display = ":" + text.decode().strip()
+        except BaseException:
+            stop_process(self.process)
+            raise
+        finally:
+            if write_end is not None:
+                os.close(write_end)
+            os.close(read_end)
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def stop(self):
+        stop_process(self.process)
+
+    def run(self, *args, timeout=10, check=True):
+        return subprocess.run(list(args), env=self.env, capture_output=True, timeout=timeout,
+                              check=check)
+
+    def xdotool(self, *args, timeout=10):
+        return self.run("xdotool", *args, timeout=timeout).stdout.decode()
+
+    def top_level_windows(self):
+        """(id, name) of every child of the root window.
+
+        xwininfo, not `xdotool search --name`: the message box names itself with a UTF8_STRING
+        WM_NAME, which this xdotool does not match."""
+        out = self.run("xwininfo", "-root", "-children").stdout.decode(errors="replace")
+        return [(int(m.group(1), 16), m.group(2)) for m in
+                re.finditer(r'^\s*(0x[0-9a-f]+) "(.*)": ', out, re.MULTILINE)]
+
+    def geometry(self, window_id):
+        """(x, y, width, height) of a window on the screen, now."""
+        shell = self.xdotool("getwindowgeometry", "--shell", str(window_id))
+        values = dict(line.split("=", 1) for line in shell.split() if "=" in line)
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def window_property(self, window_id, name):
+        """xprop's line for one property; empty when the window has gone meanwhile."""
+        return self.run("xprop", "-id", str(window_id), name,
+                        check=False).stdout.decode(errors="replace")
+
+    def screenshot(self):
+        taken_at = time.monotonic()
+        blob = self.run("import", "-window", "root", "-depth", "8", "ppm:-", timeout=20).stdout
+        _, width, height, data = parse_pnm(blob)
+        return Frame(width, height, data, taken_at)
+
+    def send_close_message(self, window_id):
+        """What a window manager sends when the player closes a window: a WM_PROTOCOLS client
+        message carrying WM_DELETE_WINDOW."""
+        xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XInternAtom.restype = ctypes.c_ulong
+        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                    ctypes.c_void_p]
+        xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = xlib.XOpenDisplay(self.display.encode())
+        if not display:
+            raise RuntimeError(f"cannot open the X display {self.display}")
+        try:
+            event = _XEvent()
+            event.xclient.type = 33  # ClientMessage
+            event.xclient.window = window_id
+            event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            event.xclient.format = 32
+            event.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            event.xclient.data[1] = 0  # CurrentTime
+            if not xlib.XSendEvent(display, window_id, 0, 0, ctypes.byref(event)):
+                raise RuntimeError("XSendEvent failed")
+            xlib.XSync(display, 0)
+        finally:
+            xlib.XCloseDisplay(display)
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+class Game:
+    """One run of the game binary, with the root it runs in and what it writes."""
+
+    def __init__(self, session, root, audio_driver):
+        self.session = session
+        self.root = root
+        self.x = session.x
+        self.audio = AudioCapture(os.path.join(root, "audio.raw"))
+        self.stderr_path = os.path.join(root, "stderr.txt")
+        self.window_id = None
+        self.geometry = None
+        env = dict(self.x.env, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER=audio_driver,
+                   SDL_DISKAUDIOFILE=self.audio.path)
+        with open(self.stderr_path, "wb") as err, open(os.path.join(root, "stdout.txt"),
+                                                       "wb") as out:
+            self.process = subprocess.Popen([session.game_binary], cwd=root, env=env,
+                                            stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                            preexec_fn=_reset_signals, start_new_session=True)
+        self.started_at = time.monotonic()
+
+    # -- the process
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait_exit(self, timeout):
+        """The exit status, or None when still running after `timeout` seconds."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stderr(self):
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def report(self):
+        """What the game wrote on stderr, without SDL's disk audio driver notices."""
+        return "\n".join(line for line in self.stderr().splitlines()
+                         if not line.startswith("CRITICAL:"))
+
+    def send_signal(self, number):
+        os.kill(self.process.pid, number)
+
+    def quit(self):
+        """Ends the game as the system would (SIGTERM), by force if it does not go."""
+        stop_process(self.process)
+
+    def stop(self):
+        if self.running():
+            os.kill(self.process.pid, signal.SIGKILL)
+        self.process.wait(timeout=10)
+
+    # -- the window
+
+    def find_window(self, timeout=15):
+        """Waits for the visible window titled "Racing Car Game" and focuses it."""
+
+        def search():
+            if not self.running():
+                fail("the game window opens", f'a visible window titled "{TITLE}"',
+                     f"the game ended with status {self.process.returncode}: {self.report()}")
+            result = self.x.run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$",
+                                check=False)
+            ids = result.stdout.decode().split()
+            return int(ids[0]) if ids else None
+
+        self.window_id = wait_until(search, timeout, 0.1)
+        check(self.window_id, "the game window opens",
+              f'a visible window titled "{TITLE}" within {timeout} s', "none")
+        self.geometry = self.x.geometry(self.window_id)
+        self.x.xdotool("windowfocus", "--sync", str(self.window_id))
+        return self.window_id
+
+    def screenshot(self, label):
+        """The game window's contents as the X server shows them, saved under `label`."""
+        x, y, width, height = self.geometry
+        frame = self.x.screenshot().crop(x, y, width, height)
+        frame.taken_at = time.monotonic()
+        self.session.save(frame, label)
+        return frame
+
+    # -- the keyboard, through XTEST into the focused window, as a player's keyboard would
+
+    def key_down(self, key):
+        self.x.xdotool("keydown", key)
+
+    def key_up(self, key):
+        self.x.xdotool("keyup", key)
+
+    def tap(self, key):
+        self.x.xdotool("key", key)
+
+    def hold(self, key, seconds):
+        self.x.xdotool("keydown", key, "sleep", str(seconds), "keyup", key, timeout=seconds + 10)
+
+
+class Session:
+    """One test: a temporary directory, an X server, and the games started in it. Leaves
+    nothing behind but the screenshots under the artifacts directory."""
+
+    def __init__(self, game_binary, assets_dir, artifacts_dir):
+        self.game_binary = game_binary
+        self.assets_dir = assets_dir
+        self.artifacts_dir = artifacts_dir
+        self.shots = 0
+        self.games = []
+        self.x = None
+        self.temp = None
+        self._readers = {}
+
+    def __enter__(self):
+        shutil.rmtree(self.artifacts_dir, ignore_errors=True)
+        os.makedirs(self.artifacts_dir)
+        self.temp = tempfile.mkdtemp(prefix="rcg-e2e-")
+        try:
+            self.x = XServer(os.path.join(self.temp, "xvfb.log"))
+        except BaseException:
+            shutil.rmtree(self.temp, ignore_errors=True)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            for game in self.games:
+                game.stop()
+        finally:
+            try:
+                self.x.stop()
+            finally:
+                shutil.rmtree(self.temp, ignore_errors=True)
+        return False
+
+    def asset_root(self, name, damage=None):
+        """A fresh copy of the assets as a game's working directory, damaged by `damage(root)`."""
+        root = os.path.join(self.temp, name)
+        os.makedirs(root)
+        shutil.copytree(self.assets_dir, os.path.join(root, "assets"))
+        if damage:
+            damage(root)
+        return root
+
+    def start_game(self, root, audio_driver="disk"):
+        game = Game(self, root, audio_driver)
+        self.games.append(game)
+        return game
+
+    def save(self, frame, label):
+        self.shots += 1
+        frame.save_png(os.path.join(self.artifacts_dir, f"{self.shots:03d}-{label}.png"))
+
+    def relabel(self, frame, label):
+        """Renames a saved screenshot once it is known what it shows."""
+        number = os.path.basename(frame.path).split("-", 1)[0]
+        path = os.path.join(self.artifacts_dir, f"{number}-{label}.png")
+        os.rename(frame.path, path)
+        frame.path = path
+
+    def text_reader(self, point_size):
+        """Reads the score text at one of the game's two font sizes (templates made once)."""
+        if point_size not in self._readers:
+            font = os.path.join(self.assets_dir, os.path.basename(FONT))
+            self._readers[point_size] = TextReader(font, point_size)
+        return self._readers[point_size]
