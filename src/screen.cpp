@@ -6,6 +6,7 @@
 
 #include <SDL_hints.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -16,10 +17,12 @@ SDL_Window* open_window() {
                          video_start_error());
     }
     // Present through the X11 (or other native) framebuffer, not through
-    // OpenGL: where there is no GPU acceleration (Xvfb, VMs, software Mesa) the
-    // OpenGL path costs about 45 % of a core for this 480x800 window at 60
-    // frames a second, against about 2 % natively, and a plain surface copy
-    // gains nothing from a GPU anyway.
+    // OpenGL, which SDL 2.26 otherwise picks on X11: where there is no GPU
+    // acceleration (Xvfb, VMs, software Mesa) the OpenGL path runs in Mesa's
+    // llvmpipe threads, and the whole game process racing under Xvfb then uses
+    // about 80 % of a core, against about 5 % natively (bench/xvfb_cpu.sh;
+    // SDL_FRAMEBUFFER_ACCELERATION=1 in the environment outranks this
+    // normal-priority hint). A plain surface copy gains nothing from a GPU anyway.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Window* window = SDL_CreateWindow("Racing Car Game", SDL_WINDOWPOS_UNDEFINED,
                                           SDL_WINDOWPOS_UNDEFINED, SCREEN_WIDTH, SCREEN_HEIGHT,
@@ -42,15 +45,75 @@ Uint32 Screen::map(SDL_Color color) const {
     return SDL_MapRGB(surface_->format, color.r, color.g, color.b);
 }
 
-void Screen::fill(SDL_Color color) { SDL_FillRect(surface_, nullptr, map(color)); }
+namespace {
+
+// Past this many rectangles drawn since the last fill, the next fill simply
+// covers the whole screen.
+constexpr std::size_t MOST_RECTANGLES_KEPT = 256;
+
+}  // namespace
+
+// A fill with the colour of the previous fill only repaints what has been
+// drawn since; everything else already holds that colour, so the pixels are
+// the same as after a whole fill. A race frame draws about 60 000 of the
+// screen's 384 000 pixels. Under X11 the whole fill was a third of the main
+// thread's CPU time: the X server reads the shared screen after every present,
+// so each line written costs a trip between processor caches.
+void Screen::fill(SDL_Color color) {
+    const Uint32 value = map(color);
+    if (background_known_ && value == background_) {
+        for (const SDL_Rect& area : drawn_) {
+            fill_area(area, value);
+        }
+    } else {
+        fill_area(surface_->clip_rect, value);
+    }
+    background_known_ = true;
+    background_ = value;
+    drawn_.clear();
+}
+
+// SDL_FillRect writes rows of 64 bytes or more with non-temporal stores, which
+// send the pixels past the cache: on the benchmark machine a whole-screen fill
+// took about 210 us that way, and whatever was drawn over it afterwards
+// missed the cache as well (a race frame took about 590 us). Plain stores
+// leave the pixels in the cache for that drawing.
+void Screen::fill_area(const SDL_Rect& area, Uint32 value) {
+    if (surface_->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface_)) {
+        SDL_FillRect(surface_, &area, value);
+        return;
+    }
+    auto* row = static_cast<Uint8*>(surface_->pixels) + area.y * surface_->pitch;
+    for (int y = 0; y < area.h; ++y, row += surface_->pitch) {
+        auto* first = reinterpret_cast<Uint32*>(row) + area.x;
+        std::fill(first, first + area.w, value);
+    }
+}
+
+void Screen::note_drawn(const SDL_Rect& area) {
+    if (!background_known_ || area.w <= 0 || area.h <= 0) {
+        return;
+    }
+    if (drawn_.size() == MOST_RECTANGLES_KEPT) {
+        background_known_ = false;
+        drawn_.clear();
+        return;
+    }
+    drawn_.push_back(area);
+}
 
 void Screen::copy(const Picture& picture, int x, int y) {
     SDL_Rect where{x, y, picture.width(), picture.height()};
     SDL_BlitSurface(picture.surface(), nullptr, surface_, &where);
+    note_drawn(where);  // SDL_BlitSurface leaves the clipped rectangle in `where`
 }
 
 void Screen::fill_rect(const SDL_Rect& rect, SDL_Color color) {
-    SDL_FillRect(surface_, &rect, map(color));
+    SDL_Rect area;
+    if (SDL_IntersectRect(&rect, &surface_->clip_rect, &area)) {
+        fill_area(area, map(color));
+        note_drawn(area);
+    }
 }
 
 void Screen::present() {

@@ -8,10 +8,12 @@
 #include <SDL_video.h>
 
 #include <cstdint>
+#include <vector>
 
 // The window and its drawing surface. Drawing stays on the surface until
 // something is drawn over it; present shows the whole surface on the window
-// and leaves its contents as they are.
+// and leaves its contents as they are. Draw on the surface only through these
+// operations: fill relies on knowing what has been drawn since the last fill.
 class Screen {
 public:
     // Opens the fixed-size SCREEN_WIDTH by SCREEN_HEIGHT window "Racing Car Game".
@@ -32,8 +34,15 @@ public:
 
 private:
     Uint32 map(SDL_Color color) const;
+    void fill_area(const SDL_Rect& area, Uint32 value);
+    void note_drawn(const SDL_Rect& area);
 
     SdlPtr<SDL_Window, SDL_DestroyWindow> window_;
     SDL_Surface* surface_ = nullptr;  // owned by the window
     std::uint64_t presents_ = 0;
+    // When background_known_, every pixel outside the rectangles drawn_ holds
+    // background_, the value of the last fill.
+    bool background_known_ = false;
+    Uint32 background_ = 0;
+    std::vector<SDL_Rect> drawn_;
 };

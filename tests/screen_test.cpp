@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 Picture half_transparent_square(int size, SDL_Color color, Uint8 alpha) {
@@ -53,4 +55,37 @@ TEST(Screen, CopyBlendsByAlphaAndClipsAtTheEdges) {
     EXPECT_NEAR(screen.pixel(45, 5).r, 128, 2);
     EXPECT_TRUE(same_color(screen.pixel(0, 799), WHITE));
     EXPECT_TRUE(same_color(screen.pixel(5, 799), BLACK));
+}
+
+TEST(Screen, FillingAgainCoversEverythingDrawnSinceTheLastFill) {
+    struct Case {
+        const char* name;
+        std::function<void(Screen&)> draw;
+    };
+    const Case cases[] = {
+        {"a rectangle", [](Screen& s) { s.fill_rect({10, 10, 30, 30}, RED); }},
+        {"a picture partly off the screen",
+         [](Screen& s) { s.copy(half_transparent_square(40, WHITE, 255), -20, 780); }},
+        {"more rectangles than are kept track of",
+         [](Screen& s) {
+             for (int i = 0; i < 300; ++i) s.fill_rect({i, i, 2, 2}, WHITE);
+         }},
+        {"a fill of another colour in between",
+         [](Screen& s) {
+             s.fill(RED);
+             s.fill_rect({5, 5, 5, 5}, WHITE);
+         }},
+    };
+    Screen screen;
+    for (const Case& c : cases) {
+        screen.fill(GRAY);
+        c.draw(screen);
+        screen.present();
+        screen.fill(GRAY);
+        for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+            for (int x = 0; x < SCREEN_WIDTH; ++x) {
+                ASSERT_TRUE(same_color(screen.pixel(x, y), GRAY)) << c.name << " at " << x << "," << y;
+            }
+        }
+    }
 }
