@@ -11,7 +11,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -61,12 +60,10 @@ TEST(ShippedAssets, TwentyCarsOfPlayableSizes) {
     AssetRoot root(AssetRoot::Contents::real);
     Car car;
     ASSERT_EQ(car.image_path_list.size(), 20u);
-    const std::regex name(R"(car_(0[1-9]|1[0-9]|20)\.png)");
     std::set<std::string> names;
     std::set<std::string> contents;
     for (const std::string& path : car.image_path_list) {
         const std::string file = fs::path(path).filename().string();
-        EXPECT_TRUE(std::regex_match(file, name)) << file;
         names.insert(file);
         const Picture picture = Picture::load(path);
         EXPECT_GE(picture.width(), 40) << file;
@@ -77,7 +74,11 @@ TEST(ShippedAssets, TwentyCarsOfPlayableSizes) {
         std::ifstream in(path, std::ios::binary);
         contents.insert(std::string((std::istreambuf_iterator<char>(in)), {}));
     }
-    EXPECT_EQ(names.size(), 20u);
+    std::set<std::string> expected;
+    for (int i = 1; i <= 20; ++i) {
+        expected.insert((i < 10 ? "car_0" : "car_") + std::to_string(i) + ".png");
+    }
+    EXPECT_EQ(names, expected);
     EXPECT_EQ(contents.size(), 20u) << "every car picture is a different one";
 }
 
