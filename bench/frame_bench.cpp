@@ -7,6 +7,7 @@
 #include "bench_support.hpp"
 
 #include "constants.hpp"
+#include "fakes.hpp"
 #include "game.hpp"
 #include "media.hpp"
 #include "screen.hpp"
@@ -38,21 +39,12 @@ struct Stage {
 
 Stage* stage = nullptr;
 
-void press_space() {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = SDLK_SPACE;
-    SDL_PushEvent(&event);
-}
-
 // Starts a race as the player would, then parks the player car just beyond
 // the left edge, where no traffic car can reach it: the race then goes on
 // for as long as the benchmark runs, with placements and collisions as they
 // come, instead of ending in a crash.
 void start_endless_race(Game& game) {
-    press_space();
+    press(SDLK_SPACE);
     game.process_events();
     if (game.menu_on) {
         throw std::runtime_error("Space did not start a race");

@@ -4,6 +4,7 @@
 // session takes a second or so; what it loads and draws is the real game's.
 
 #include "bench_support.hpp"
+#include "fakes.hpp"
 
 #include "frame_pacer.hpp"
 #include "game.hpp"
@@ -23,21 +24,6 @@ namespace {
 
 constexpr int TITLE_FRAMES = 60;
 constexpr int RACE_FRAMES = 3600;
-
-void push_key_down(SDL_Keycode key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = key;
-    SDL_PushEvent(&event);
-}
-
-void push_quit() {
-    SDL_Event event{};
-    event.type = SDL_QUIT;
-    SDL_PushEvent(&event);
-}
 
 // Runs at the end of every frame, on the fake clock, and plays the session.
 class Script {
@@ -65,7 +51,7 @@ private:
         }
         if (!started_ && title_frames == TITLE_FRAMES) {
             started_ = true;
-            push_key_down(SDLK_SPACE);
+            press(SDLK_SPACE);
         } else if (started_ && !game_.menu_on && race_frames == 1) {
             // Out of the traffic's way until the crash is due.
             game_.player.x = -game_.player.width;
