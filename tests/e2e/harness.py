@@ -269,14 +269,14 @@ class XServer:
     """An Xvfb of its own on a display number it picks itself (-displayfd), with no window
     manager."""
 
-    def __init__(self, log_path):
+    def __init__(self, log_path, extra_args=()):
         read_end, write_end = os.pipe()
         self.process = None
         try:
             with open(log_path, "wb") as log:
                 self.process = subprocess.Popen(
                     ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN_GEOMETRY,
-                     "-nolisten", "tcp", "-noreset"],
+                     "-nolisten", "tcp", "-noreset", *extra_args],
                     pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                     start_new_session=True)
             os.close(write_end)
@@ -479,8 +479,9 @@ class Session:
     """One test: a temporary directory, an X server, and the games started in it. Leaves
     nothing behind but the screenshots under the artifacts directory."""
 
-    def __init__(self, game_binary, assets_dir, artifacts_dir):
+    def __init__(self, game_binary, assets_dir, artifacts_dir, xvfb_args=()):
         self.game_binary = game_binary
+        self.xvfb_args = tuple(xvfb_args)
         self.assets_dir = assets_dir
         self.artifacts_dir = artifacts_dir
         self.shots = 0
@@ -494,7 +495,7 @@ class Session:
         os.makedirs(self.artifacts_dir)
         self.temp = tempfile.mkdtemp(prefix="rcg-e2e-")
         try:
-            self.x = XServer(os.path.join(self.temp, "xvfb.log"))
+            self.x = XServer(os.path.join(self.temp, "xvfb.log"), self.xvfb_args)
         except BaseException:
             shutil.rmtree(self.temp, ignore_errors=True)
             raise
