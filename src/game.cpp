@@ -1,6 +1,7 @@
 #include "game.hpp"
 
 #include "constants.hpp"
+#include "quit_signals.hpp"
 #include "resource_path.hpp"
 #include "sleep.hpp"
 
@@ -69,7 +70,9 @@ bool Game::process_events() {
             handle_play_event(event);
         }
     }
-    return false;
+    // A quit signal counts as the last event of the batch, where SDL would
+    // have queued its quit event.
+    return quit_signal_received();
 }
 
 void Game::handle_menu_event(const SDL_Event& event) {

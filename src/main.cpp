@@ -3,6 +3,7 @@
 #include "game.hpp"
 #include "main_loop.hpp"
 #include "media.hpp"
+#include "quit_signals.hpp"
 #include "screen.hpp"
 
 #include <exception>
@@ -20,6 +21,7 @@ void play() {
 
 int main(int, char**) {
     MediaLibraries media;
+    catch_quit_signals();
     try {
         play();
         return 0;
