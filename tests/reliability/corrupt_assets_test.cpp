@@ -1,6 +1,7 @@
 // Every asset the game loads, damaged in many ways: loading it through the
 // game's own path must end in the fatal failure report naming the file, or,
 // where the damage leaves a file that still decodes, play on without harm.
+#include "asset_loading.hpp"
 #include "asset_root.hpp"
 #include "car.hpp"
 #include "damaged_files.hpp"
@@ -36,11 +37,6 @@ extern "C" const char* __asan_default_options() {
 namespace {
 
 constexpr std::uint32_t VARIANT_SEED = 515;
-
-enum class Loader {
-    game,         // constructing the Game loads it
-    car_picture,  // a car's placement loads it
-};
 
 struct Asset {
     const char* relative;
@@ -120,35 +116,6 @@ private:
     std::thread thread_;
 };
 
-// Plays a little with a game that loaded, so that whatever it holds is used:
-// the title screen, a race start, a few race frames.
-void play_briefly(Game& game, Screen& screen) {
-    FakeSleep no_pauses;
-    game.display_menu(screen);
-    screen.present();
-    press(SDLK_SPACE);
-    game.process_events();
-    for (int frame = 0; frame < 3; ++frame) {
-        game.run_logic(screen);
-        game.display_frame(screen);
-        screen.present();
-    }
-    SDL_Delay(20);  // the mixer thread reads the music and mixes the sounds meanwhile
-}
-
-void load_through_the_game(const Asset& asset, Screen& screen) {
-    if (asset.loader == Loader::game) {
-        Game game;
-        play_briefly(game, screen);
-    } else {
-        Car car;
-        car.load_random();
-        car.draw(screen);
-        car.load();
-        car.draw(screen);
-    }
-}
-
 class DamagedAsset : public ::testing::TestWithParam<std::size_t> {
 protected:
     DamagedAsset() { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
@@ -174,7 +141,7 @@ TEST_P(DamagedAsset, EndsInTheFatalReportNamingTheFileOrStillPlays) {
         root.write_file(asset.relative, variant.bytes);
         guard.arm(std::string(asset.relative) + ": " + variant.name);
         try {
-            load_through_the_game(asset, screen);
+            load_through_the_game(asset.loader, screen);
             ++loaded;
             std::cout << "loaded" << std::endl;
             EXPECT_FALSE(variant.must_fail) << "this damage must not load";

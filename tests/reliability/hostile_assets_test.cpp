@@ -1,0 +1,206 @@
+// Hostile asset files in every slot that the game reads a file from: each is
+// loaded the way the game does in a process of its own (load_asset), which
+// must end normally, within a minute, in the fatal failure report naming the
+// file and the true reason (or, where the file is harmless, play on), with a
+// peak resident memory, read through getrusage, under 200 MB.
+#include "asset_loading.hpp"
+#include "asset_root.hpp"
+#include "damaged_files.hpp"
+#include "picture.hpp"
+
+#include <malloc.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <tuple>
+
+namespace {
+
+constexpr std::uint32_t HOSTILE_SEED = 1313;
+constexpr long MOST_PEAK_KB = 200 * 1024;
+// No load takes a second even on a loaded machine; a minute means a hang.
+constexpr auto HANG_LIMIT = std::chrono::seconds(60);
+// Far past the bound: stop a runaway before it takes the machine down.
+constexpr long RUNAWAY_KB = 2 * 1024 * 1024;
+
+struct Slot {
+    const char* relative;
+    Reader reader;
+    Loader loader;
+};
+
+const Slot SLOTS[] = {
+    {"assets/menu_car.png", Reader::picture, Loader::game},
+    {"assets/race.wav", Reader::music, Loader::game},
+    {"assets/NanumGothicCoding-Bold.ttf", Reader::font, Loader::game},
+    {"assets/crash.png", Reader::picture, Loader::game},
+    {"assets/crash.wav", Reader::sound, Loader::game},
+    {"assets/collision.wav", Reader::sound, Loader::game},
+    {"assets/engine.wav", Reader::sound, Loader::game},
+    {"assets/car/car_07.png", Reader::picture, Loader::car_picture},
+};
+
+struct Outcome {
+    std::string output;     // what load_asset printed
+    int status = -1;        // its exit status, when it exited
+    int signal = 0;         // the signal that ended it, when one did
+    long peak_kb = 0;       // ru_maxrss
+    double seconds = 0;
+    std::string stopped;    // why it was killed here, if it was
+};
+
+long resident_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+void read_available(int fd, std::string& into) {
+    char buffer[4096];
+    ssize_t count;
+    while ((count = ::read(fd, buffer, sizeof buffer)) > 0) {
+        into.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+// Runs load_asset on `root` and waits for it, killing it on a hang or a runaway.
+Outcome run_loader(const std::string& root, Loader loader) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
+    // The child starts as a copy of this process, and getrusage counts that
+    // copy in its peak: keep it small.
+    malloc_trim(0);
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        execl(RCG_ASSET_LOADER, RCG_ASSET_LOADER, root.c_str(),
+              loader == Loader::car_picture ? "car" : "game", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::close(out[1]);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    Outcome outcome;
+    int status = 0;
+    rusage usage{};
+    while (true) {
+        pollfd readable{out[0], POLLIN, 0};
+        poll(&readable, 1, 50);
+        read_available(out[0], outcome.output);
+        const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
+        if (ended == pid) break;
+        const bool hung = std::chrono::steady_clock::now() - started > HANG_LIMIT;
+        const bool runaway = resident_kb(pid) > RUNAWAY_KB;
+        if (outcome.stopped.empty() && (hung || runaway)) {
+            outcome.stopped = hung ? "still loading after a minute" : "resident memory past 2 GB";
+            kill(pid, SIGKILL);
+        }
+    }
+    read_available(out[0], outcome.output);
+    ::close(out[0]);
+    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    outcome.peak_kb = usage.ru_maxrss;
+    if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    return outcome;
+}
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// load_asset's own figure, without what it inherited from this process.
+std::string own_peak_mb(const std::string& output) {
+    const std::size_t at = output.find("peak-kB: ");
+    return at == std::string::npos ? "?" : std::to_string(std::atol(output.c_str() + at + 9) / 1024);
+}
+
+class HostileAsset : public ::testing::TestWithParam<std::size_t> {
+protected:
+    AssetRoot root{AssetRoot::Contents::real};
+};
+
+TEST_P(HostileAsset, EndsInTheFatalReportWithTheTrueReasonOrPlaysWithinBoundedMemory) {
+    const Slot& slot = SLOTS[GetParam()];
+    const std::string original =
+        read_file((real_assets_dir().parent_path() / slot.relative).string());
+    if (slot.loader == Loader::car_picture) {
+        root.remove("assets/car");  // the hostile picture is the only one to choose
+    }
+    const std::string path = root.path(slot.relative);
+    const HostileFile restored{"the original", Shape::bytes, original, 0, ""};
+    double slowest = 0;
+    long highest = 0;
+    for (const HostileFile& file :
+         hostile_variants(slot.reader, original, HOSTILE_SEED + static_cast<std::uint32_t>(GetParam()))) {
+        SCOPED_TRACE(testing::Message() << slot.relative << ": " << file.name);
+        lay_down(file, path);
+        const Outcome outcome = run_loader(root.dir().string(), slot.loader);
+        lay_down(restored, path);
+        const std::string said = first_line(outcome.output);
+        std::cout << slot.relative << ": " << file.name << ": " << said << " ["
+                  << outcome.peak_kb / 1024 << " MB peak (" << own_peak_mb(outcome.output)
+                  << " MB its own), " << outcome.seconds << " s]" << std::endl;
+        slowest = std::max(slowest, outcome.seconds);
+        highest = std::max(highest, outcome.peak_kb);
+        ASSERT_TRUE(outcome.stopped.empty()) << outcome.stopped;
+        ASSERT_EQ(outcome.signal, 0) << "ended by signal " << outcome.signal << ": " << said;
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_LT(outcome.peak_kb, MOST_PEAK_KB) << "peak resident memory in kB";
+        if (file.reason.empty()) {
+            EXPECT_EQ(said, "loaded") << "a harmless file must load and play";
+        } else {
+            EXPECT_EQ(said.rfind("fatal: ", 0), 0u) << said;
+            EXPECT_NE(said.find("\"" + path + "\""), std::string::npos)
+                << "the report must name the file's full path";
+            EXPECT_NE(said.find(file.reason), std::string::npos)
+                << "the report must give the reason \"" << file.reason << "\"";
+        }
+    }
+    std::cout << slot.relative << ": worst case " << highest / 1024 << " MB peak, " << slowest
+              << " s" << std::endl;
+    RecordProperty("peak_kB", static_cast<int>(highest));
+}
+
+std::string slot_test_name(const testing::TestParamInfo<std::size_t>& info) {
+    std::string name = std::string(SLOTS[info.param].relative).substr(7);
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySlot, HostileAsset,
+                         testing::Range<std::size_t>(0, std::size(SLOTS)), slot_test_name);
+
+// The bombs are real pictures: one of the same making, small enough to
+// decode, decodes to its declared size.
+TEST(HostileFiles, APngOfZerosDecodesToItsDeclaredSize) {
+    AssetRoot root;
+    for (const auto& [width, height, depth, colour] :
+         {std::tuple{300, 200, 8, 6}, std::tuple{257, 3, 1, 0}, std::tuple{1000, 1000, 8, 3},
+          std::tuple{64, 64, 16, 6}}) {
+        SCOPED_TRACE(testing::Message() << width << " by " << height << ", depth " << depth);
+        root.write_file("assets/crash.png", png_of_zeros(width, height, depth, colour));
+        const Picture picture = Picture::load(root.path("assets/crash.png"));
+        EXPECT_EQ(picture.width(), width);
+        EXPECT_EQ(picture.height(), height);
+    }
+}
+
+}  // namespace
