@@ -58,6 +58,12 @@ def title_picture(session):
     return session.title_picture
 
 
+def crash_colours(session):
+    if not hasattr(session, "crash_colours"):
+        session.crash_colours = screens.burst_colours(session.assets_dir)
+    return session.crash_colours
+
+
 def check_silent(game, what, frame=None):
     check(game.audio.wait_running(), f"{what}: the disk audio driver writes",
           "the captured audio file growing", f"{game.audio.size()} bytes", frame)
@@ -212,13 +218,19 @@ def case_race_start(session):
 
 def player_left(game, reference, what, confirm=True):
     """The player car's left edge on the next race frame, with that frame; (None, None) once
-    the race has ended (the title screen, or a picture that stands still: the crash pause).
+    the race has ended (the title screen, the crash picture, or with `confirm` a picture that
+    stands still: the crash pause).
 
     A crash draws its bursts over the cars and freezes the picture for a second, so with
     `confirm` a frame counts only when the two frames after it still differ."""
+    bursts = crash_colours(game.session)
     for _ in range(10):
         frame = race_frame_or_none(game, reference, "steer")
         if frame is None:
+            return None, None
+        # A crash of the player car draws a burst centred on it, so over the bottom rows.
+        if screens.shows_crash(frame, bursts, harness.HEIGHT - 200):
+            game.session.relabel(frame, "steer-crash")
             return None, None
         if confirm:
             after = [race_frame_or_none(game, reference, "steer-live") for _ in range(2)]
@@ -297,7 +309,7 @@ def steer_to_the_edge(session, game, reference):
 def case_steering(session):
     for part in (steer_and_release, steer_to_the_edge):
         reasons = []
-        for attempt in range(3):
+        for attempt in range(5):
             # A fresh game for each try: quicker than waiting for the last race to crash.
             game = open_game(session, f"{part.__name__}-{attempt}")
             try:
@@ -310,7 +322,7 @@ def case_steering(session):
             print(f"  {part.__name__}: try {attempt + 1} told nothing: {reason}")
             reasons.append(reason)
         else:
-            fail(f"{part.__name__}: seen through in one race", "a race not ended early in 3 tries",
+            fail(f"{part.__name__}: seen through in one race", "a race not ended early in 5 tries",
                  "; ".join(reasons))
 
 
@@ -624,6 +636,35 @@ def failure_case(group):
     return case
 
 
+def case_failure_without_x_fonts(session):
+    """An X server without the core fonts (only its built-in "fixed"), where SDL cannot draw
+    its message box: the report on stderr says so, with SDL's reason, and the game ends."""
+    root = session.asset_root("root", remove("assets/menu_car.png"))
+    game = session.start_game(root)
+    status = game.wait_exit(15)
+    if status is None:
+        fail("no message box can be drawn: the game still ends", "exit within 15 s",
+             "still running", game.x.screenshot())
+    check(status == 1, "the exit status", "1 (a normal exit, no signal)", f"{status}")
+    report = game.report()
+    wanted = os.path.join(os.path.realpath(root), "assets/menu_car.png")
+    lines = report.strip().splitlines()
+    check(any(wanted in line for line in lines), "the report on stderr names the file",
+          f'a line naming "{wanted}"', report or "nothing")
+    box = [line for line in lines if "message box" in line]
+    check(len(box) == 1 and box[0].startswith("Racing Car Game: ") and
+          "could not be shown: " in box[0] and len(box[0].split("could not be shown: ")[1]) > 0,
+          "stderr says that the message box could not be shown, and why",
+          "one line \"...message box ... could not be shown: <SDL's reason>\"", report)
+    print(f"  {box[0]}")
+
+
+# Cases that need an X server other than the usual one.
+XVFB_ARGS = {
+    # Only the font that the X server has built in: as on a machine without xfonts-base.
+    "failure_without_x_fonts": ["-fp", "built-ins"],
+}
+
 CASES = {
     "window": case_window,
     "title_screen": case_title_screen,
@@ -638,6 +679,7 @@ CASES = {
     "failures_truncated": failure_case("truncated"),
     "failures_garbage": failure_case("garbage"),
     "failures_cars_and_audio": failure_case("cars_and_audio"),
+    "failure_without_x_fonts": case_failure_without_x_fonts,
 }
 
 
@@ -667,7 +709,7 @@ def main():
     started = time.monotonic()
     try:
         with Session(os.path.abspath(args.game), os.path.abspath(args.assets),
-                     os.path.abspath(args.artifacts)) as session:
+                     os.path.abspath(args.artifacts), XVFB_ARGS.get(args.case, ())) as session:
             CASES[args.case](session)
     except CheckFailed as error:
         print(f"FAIL {args.case}: {error}")
