@@ -167,8 +167,11 @@ TEST_P(HostileAsset, EndsInTheFatalReportWithTheTrueReasonOrPlaysWithinBoundedMe
                   << std::endl;
         slowest = std::max(slowest, outcome.seconds);
         highest = std::max(highest, outcome.peak_kb());
-        ASSERT_TRUE(outcome.stopped.empty()) << outcome.stopped << "\n" << outcome.output;
-        ASSERT_EQ(outcome.line("signal: "), "?") << "ended by a signal: " << outcome.output;
+        if (!outcome.stopped.empty() || outcome.line("signal: ") != "?") {
+            ADD_FAILURE() << "killed here or ended by a signal: " << outcome.stopped << "\n"
+                          << outcome.output;
+            continue;
+        }
         EXPECT_EQ(outcome.line("status: "), "0") << outcome.output;
         EXPECT_GT(outcome.peak_kb(), 0) << outcome.output;
         EXPECT_LT(outcome.peak_kb(), MOST_PEAK_KB) << "peak resident memory in kB";
