@@ -24,7 +24,8 @@ bool has_at(const std::string& bytes, std::size_t at, const char* four) {
 }
 
 std::string fmt_fault(const std::string& bytes, std::size_t data_at, std::uint32_t size) {
-    if (size >= 4 && data_at + 4 <= bytes.size() && little_endian(bytes, data_at + 2, 2) % 256 == 0) {
+    if (size >= 4 && data_at + 4 <= bytes.size() &&
+        little_endian(bytes, data_at + 2, 2) % 256 == 0) {
         return "its WAV format chunk declares no channels";
     }
     return "";
