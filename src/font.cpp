@@ -1,13 +1,32 @@
 #include "font.hpp"
 
+#include "asset_file.hpp"
 #include "fatal_error.hpp"
 
+#include <utility>
+
+namespace {
+
+// A font file with every glyph of every script is some tens of megabytes.
+constexpr std::uint64_t FONT_FILE_MOST_BYTES = 64ull << 20;
+
+}  // namespace
+
+Font::Font(std::unique_ptr<const std::string> bytes, TTF_Font* font, const std::string& path)
+    : bytes_(std::move(bytes)), font_(font), path_(path) {}
+
 Font Font::open(const std::string& path, int point_size) {
-    Font font{TTF_OpenFont(path.c_str(), point_size), path};
-    if (!font.font_) {
-        fail_file("cannot open the font at " + std::to_string(point_size) + " points", path);
+    const std::string what = "cannot open the font at " + std::to_string(point_size) + " points";
+    auto bytes =
+        std::make_unique<const std::string>(read_asset_file(path, what, FONT_FILE_MOST_BYTES));
+    // FreeType reads the glyphs from these bytes whenever it renders, so the
+    // Font keeps them.
+    SDL_RWops* memory = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    TTF_Font* opened = memory ? TTF_OpenFontRW(memory, 1, point_size) : nullptr;
+    if (!opened) {
+        fail_file(what, path);
     }
-    return font;
+    return Font{std::move(bytes), opened, path};
 }
 
 Picture Font::render(const std::string& text, SDL_Color color) const {

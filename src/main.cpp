@@ -3,6 +3,7 @@
 #include "game.hpp"
 #include "main_loop.hpp"
 #include "media.hpp"
+#include "quit_signals.hpp"
 #include "screen.hpp"
 
 // Where a platform enters programs elsewhere (WinMain), SDL.h renames this main for SDL2main to call.
@@ -22,6 +23,7 @@ void play() {
 }  // namespace
 
 int main(int, char**) {
+    catch_quit_signals();  // first: SDL's drivers may write to stderr while they start
     MediaLibraries media;
     try {
         play();

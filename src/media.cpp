@@ -5,6 +5,8 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <initializer_list>
+
 namespace {
 
 struct StartState {
@@ -16,6 +18,53 @@ struct StartState {
 StartState& start_state() {
     static StartState state;
     return state;
+}
+
+// SDL's drivers that run without showing anything to anyone. SDL falls back
+// to one of them when no display can be reached; the game then only uses
+// them when asked to through SDL's own SDL_VIDEODRIVER variable (or hint).
+bool shows_no_window(const char* driver) {
+    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+        if (driver && SDL_strcasecmp(driver, invisible) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool video_driver_requested() {
+    const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return requested && *requested;
+}
+
+// SDL's reason for each driver that could show a window.
+std::string why_no_display() {
+    std::string reasons;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (shows_no_window(driver)) {
+            continue;
+        }
+        SDL_ClearError();
+        if (SDL_VideoInit(driver) == 0) {
+            SDL_VideoQuit();
+            continue;
+        }
+        reasons += std::string(reasons.empty() ? "" : "; ") + SDL_GetError();
+    }
+    return "no display to show the window on (" +
+           (reasons.empty() ? std::string("no video driver") : reasons) + ")";
+}
+
+void start_video(StartState& state) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.video_error = SDL_GetError();
+        return;
+    }
+    if (shows_no_window(SDL_GetCurrentVideoDriver()) && !video_driver_requested()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        state.video_error = why_no_display();
+    }
 }
 
 void open_audio(StartState& state) {
@@ -36,9 +85,7 @@ MediaLibraries::MediaLibraries() {
     StartState& state = start_state();
     state = StartState{};
     SDL_Init(0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        state.video_error = SDL_GetError();
-    }
+    start_video(state);
     open_audio(state);
     IMG_Init(IMG_INIT_PNG);
     TTF_Init();
@@ -61,3 +108,8 @@ bool audio_is_open() { return start_state().audio_open; }
 std::string audio_open_error() { return start_state().audio_error; }
 
 std::string video_start_error() { return start_state().video_error; }
+
+std::string restart_video() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? "" : SDL_GetError();
+}

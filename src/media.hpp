@@ -30,3 +30,6 @@ bool audio_is_open();
 std::string audio_open_error();
 // Why the video subsystem did not start, or empty when it did.
 std::string video_start_error();
+// Shuts the video subsystem down and starts it again, for a second try at
+// the window with other settings. Empty when it started; otherwise why not.
+std::string restart_video();

@@ -1,11 +1,11 @@
 #include "picture.hpp"
 
+#include "asset_file.hpp"
 #include "fatal_error.hpp"
 
 #include <SDL_image.h>
 #include <SDL_rwops.h>
 
-#include <climits>
 #include <cstdint>
 
 namespace {
@@ -16,18 +16,25 @@ constexpr Uint32 fast_blit_format = SDL_PIXELFORMAT_ARGB8888;
 
 const std::string png_signature("\x89PNG\r\n\x1a\n", 8);
 
-std::string read_whole_file(const std::string& path) {
-    SdlPtr<SDL_RWops, SDL_RWclose> file(SDL_RWFromFile(path.c_str(), "rb"));
-    if (!file) {
-        fail_file("cannot load the picture", path);
+// No picture file the game reads comes near this.
+constexpr std::uint64_t PICTURE_FILE_MOST_BYTES = 64ull << 20;
+// Far more than the game can ever show (its screen is 480 by 800), and small
+// enough that decoding one, and its copy in the screen's format, stays within
+// a few hundred megabytes. A small PNG can declare any size up to 2^31 - 1 on
+// a side, and decoding it fills in every pixel.
+constexpr std::uint32_t PICTURE_MOST_SIDE = 16384;
+constexpr std::uint64_t PICTURE_MOST_PIXELS = 64ull << 20;
+
+constexpr std::size_t IHDR_TYPE_AT = 12;
+constexpr std::size_t IHDR_WIDTH_AT = 16;
+constexpr std::size_t IHDR_HEIGHT_AT = 20;
+
+std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     }
-    std::string bytes;
-    char buffer[8192];
-    std::size_t count = 0;
-    while ((count = SDL_RWread(file.get(), buffer, 1, sizeof buffer)) > 0) {
-        bytes.append(buffer, count);
-    }
-    return bytes;
+    return value;
 }
 
 // SDL_image's reader ignores a short read, so past the last byte of a cut
@@ -35,18 +42,12 @@ std::string read_whole_file(const std::string& path) {
 // for ever. A PNG goes to the decoder only when all its chunks, through IEND,
 // lie inside the file. Empty when they do; otherwise what is wrong.
 std::string png_framing_fault(const std::string& bytes) {
-    if (bytes.compare(0, png_signature.size(), png_signature) != 0) {
-        return "the PNG signature is cut short or damaged";
-    }
     std::uint64_t at = png_signature.size();
     while (true) {
         if (at + 12 > bytes.size()) {
             return "the file ends before the PNG's final IEND chunk";
         }
-        std::uint64_t length = 0;
-        for (int i = 0; i < 4; ++i) {
-            length = length << 8 | static_cast<unsigned char>(bytes[at + i]);
-        }
+        const std::uint64_t length = big_endian(bytes, static_cast<std::size_t>(at));
         const std::string type = bytes.substr(at + 4, 4);
         at += 12 + length;
         if (at > bytes.size()) {
@@ -58,22 +59,45 @@ std::string png_framing_fault(const std::string& bytes) {
     }
 }
 
+// The size the header declares, refused before any pixel is decoded when it
+// is more than the game can ever show. Empty when the size is acceptable.
+std::string png_size_fault(const std::string& bytes) {
+    if (bytes.compare(IHDR_TYPE_AT, 4, "IHDR") != 0) {
+        return "the PNG does not start with its header chunk (IHDR)";
+    }
+    const std::uint32_t width = big_endian(bytes, IHDR_WIDTH_AT);
+    const std::uint32_t height = big_endian(bytes, IHDR_HEIGHT_AT);
+    if (width > PICTURE_MOST_SIDE || height > PICTURE_MOST_SIDE ||
+        std::uint64_t{width} * height > PICTURE_MOST_PIXELS) {
+        return "the picture is " + std::to_string(width) + " by " + std::to_string(height) +
+               " pixels, more than the game takes (at most " + std::to_string(PICTURE_MOST_SIDE) +
+               " on a side and " + std::to_string(PICTURE_MOST_PIXELS) + " pixels in all)";
+    }
+    return "";
+}
+
+// Only PNG content is decoded: SDL_image picks its decoder by the content,
+// not by the name, and its other decoders (SVG among them) accept sizes no
+// header check here would see.
+std::string png_fault(const std::string& bytes) {
+    if (bytes.compare(0, png_signature.size(), png_signature) != 0) {
+        return "not a PNG file (it does not start with the PNG signature)";
+    }
+    std::string fault = png_framing_fault(bytes);
+    return fault.empty() ? png_size_fault(bytes) : fault;
+}
+
 }  // namespace
 
 Picture Picture::load(const std::string& path) {
-    const std::string bytes = read_whole_file(path);
-    if (bytes.compare(0, 4, png_signature, 0, 4) == 0) {  // what SDL_image takes for a PNG
-        const std::string fault = png_framing_fault(bytes);
-        if (!fault.empty()) {
-            throw FatalError("cannot load the picture \"" + path + "\": " + fault);
-        }
+    const std::string bytes =
+        read_asset_file(path, "cannot load the picture", PICTURE_FILE_MOST_BYTES);
+    if (const std::string fault = png_fault(bytes); !fault.empty()) {
+        throw FatalError("cannot load the picture \"" + path + "\": " + fault);
     }
-    if (bytes.empty() || bytes.size() > INT_MAX) {
-        throw FatalError("cannot load the picture \"" + path + "\": the file is " +
-                         (bytes.empty() ? "empty" : "too large"));
-    }
-    SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    Picture decoded{IMG_LoadTyped_RW(memory, 1, "PNG")};
+    SdlPtr<SDL_RWops, SDL_RWclose> memory(
+        SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
+    Picture decoded{memory ? IMG_LoadPNG_RW(memory.get()) : nullptr};
     if (decoded.empty()) {
         fail_file("cannot load the picture", path);
     }

@@ -12,8 +12,9 @@ class Picture {
 public:
     Picture() = default;
 
-    // Decodes the PNG (or other image) file at `path`, converted once into a
-    // format that blits fast onto the screen while keeping its alpha.
+    // Decodes the PNG file at `path` (PNG content only, of a size the game can
+    // show), converted once into a format that blits fast onto the screen
+    // while keeping its alpha.
     static Picture load(const std::string& path);
 
     // Takes ownership of `surface` (which must not be null), as it is.

@@ -11,19 +11,14 @@
 
 namespace {
 
-SDL_Window* open_window() {
+void check_video_started() {
     if (!video_start_error().empty()) {
         throw FatalError("cannot open the window: the video system did not start: " +
                          video_start_error());
     }
-    // Present through the X11 (or other native) framebuffer, not through
-    // OpenGL, which SDL 2.26 otherwise picks on X11: where there is no GPU
-    // acceleration (Xvfb, VMs, software Mesa) the OpenGL path runs in Mesa's
-    // llvmpipe threads, and the whole game process racing under Xvfb then uses
-    // about 80 % of a core, against about 5 % natively (bench/xvfb_cpu.sh;
-    // SDL_FRAMEBUFFER_ACCELERATION=1 in the environment outranks this
-    // normal-priority hint). A plain surface copy gains nothing from a GPU anyway.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+SDL_Window* create_window() {
     SDL_Window* window = SDL_CreateWindow("Racing Car Game", SDL_WINDOWPOS_UNDEFINED,
                                           SDL_WINDOWPOS_UNDEFINED, SCREEN_WIDTH, SCREEN_HEIGHT,
                                           SDL_WINDOW_SHOWN);
@@ -35,9 +30,37 @@ SDL_Window* open_window() {
 
 }  // namespace
 
-Screen::Screen() : window_(open_window()), surface_(SDL_GetWindowSurface(window_.get())) {
+// Presents through the X11 (or other native) framebuffer, not through
+// OpenGL, which SDL 2.26 otherwise picks on X11: where there is no GPU
+// acceleration (Xvfb, VMs, software Mesa) the OpenGL path runs in Mesa's
+// llvmpipe threads, and the whole game process racing under Xvfb then uses
+// about 80 % of a core, against about 5 % natively (bench/xvfb_cpu.sh;
+// SDL_FRAMEBUFFER_ACCELERATION=1 in the environment outranks this
+// normal-priority hint). A plain surface copy gains nothing from a GPU anyway.
+// Where SDL has no native framebuffer for the display (an X display of depth
+// 30: "Unknown window pixel format"), the window is opened once more on SDL's
+// accelerated framebuffer. SDL decides which framebuffer to use once per
+// start of its video subsystem, so that starts again first.
+Screen::Screen() {
+    check_video_started();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window_.reset(create_window());
+    surface_ = SDL_GetWindowSurface(window_.get());
+    if (surface_) {
+        return;
+    }
+    const std::string native_error = SDL_GetError();
+    window_.reset();
+    if (const std::string error = restart_video(); !error.empty()) {
+        throw FatalError("cannot get the window's drawing surface: " + native_error +
+                         "; the video system did not start again: " + error);
+    }
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    window_.reset(create_window());
+    surface_ = SDL_GetWindowSurface(window_.get());
     if (!surface_) {
-        fail_sdl("cannot get the window's drawing surface");
+        fail_sdl("cannot get the window's drawing surface (natively: " + native_error +
+                 "; accelerated)");
     }
 }
 

@@ -2,9 +2,13 @@
 
 #include "sleep_platform.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace {
+
+constexpr auto MEANWHILE_INTERVAL = std::chrono::milliseconds(10);
 
 std::function<void(int)>& sleeper() {
     static std::function<void(int)> replacement;
@@ -13,12 +17,22 @@ std::function<void(int)>& sleeper() {
 
 }  // namespace
 
-void sleep_seconds(int seconds) {
+void sleep_seconds(int seconds, const std::function<void()>& meanwhile) {
     if (sleeper()) {
         sleeper()(seconds);
         return;
     }
-    sleep_on_platform(seconds);
+    if (!meanwhile) {
+        sleep_on_platform(std::chrono::seconds(seconds));
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+        meanwhile();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
+        sleep_on_platform(std::min(left, MEANWHILE_INTERVAL));
+    }
 }
 
 void replace_sleep_for_testing(std::function<void(int)> replacement) {

@@ -1,5 +1,7 @@
 #pragma once
 
-// The platform's own blocking sleep of whole seconds (sleep_<platform>.cpp,
-// chosen by CMake); the game calls it through sleep_seconds.
-void sleep_on_platform(int seconds);
+#include <chrono>
+
+// The platform's own blocking sleep (sleep_<platform>.cpp, chosen by CMake);
+// the game calls it through sleep_seconds.
+void sleep_on_platform(std::chrono::milliseconds duration);

@@ -1,6 +1,5 @@
 #include "sleep_platform.hpp"
 
-#include <chrono>
 #include <thread>
 
-void sleep_on_platform(int seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }
+void sleep_on_platform(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }

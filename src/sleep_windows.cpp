@@ -8,9 +8,9 @@
 // looks at its message queue: so flush the batch and look (leaving every
 // message where it is for SDL) before sleeping. A message wait would not do:
 // any input ends it early.
-void sleep_on_platform(int seconds) {
+void sleep_on_platform(std::chrono::milliseconds duration) {
     GdiFlush();
     MSG untouched;
     PeekMessageW(&untouched, nullptr, 0, 0, PM_NOREMOVE);
-    Sleep(static_cast<DWORD>(seconds) * 1000U);
+    Sleep(static_cast<DWORD>(duration.count()));
 }

@@ -1,15 +1,25 @@
 #include "sound.hpp"
 
+#include "asset_file.hpp"
 #include "fatal_error.hpp"
+#include "wav_file.hpp"
+
+namespace {
+
+// No sound effect the game plays comes near this.
+constexpr std::uint64_t SOUND_FILE_MOST_BYTES = 64ull << 20;
+
+}  // namespace
 
 Sound Sound::load(const std::string& path) {
-    // The file is closed here rather than by the mixer, which leaves it open
-    // on some of its failures (a file of four bytes of no known format).
-    SdlPtr<SDL_RWops, SDL_RWclose> file(SDL_RWFromFile(path.c_str(), "rb"));
-    if (!file) {
-        fail_file("cannot load the sound", path);
+    const std::string bytes = read_asset_file(path, "cannot load the sound", SOUND_FILE_MOST_BYTES);
+    // The mixer reads VOC, AIFF and the music formats too, picked by content.
+    if (!is_wav_file(bytes)) {
+        throw FatalError("cannot load the sound \"" + path + "\": not a WAV file");
     }
-    Sound sound{Mix_LoadWAV_RW(file.get(), 0)};
+    SdlPtr<SDL_RWops, SDL_RWclose> memory(
+        SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
+    Sound sound{memory ? Mix_LoadWAV_RW(memory.get(), 0) : nullptr};
     if (!sound.chunk_) {
         fail_file("cannot load the sound", path);
     }

@@ -275,7 +275,7 @@ class AudioCapture:
 
 def _reset_signals():
     # A background job of a non-interactive shell starts with SIGINT ignored, and a signal
-    # ignored at exec stays ignored; SDL only catches SIGINT and SIGTERM left at their default.
+    # ignored at exec stays ignored; the game leaves an ignored SIGINT, SIGTERM or SIGHUP so.
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGQUIT, signal.SIGHUP):
         signal.signal(number, signal.SIG_DFL)
 
@@ -406,6 +406,48 @@ class XServer:
             xlib.XCloseDisplay(display)
 
 
+    def key_flood(self, keysym, per_second, seconds, every_second=None):
+        """Presses and releases one key `per_second` times a second for `seconds`, through
+        XTEST, as a stuck or scripted keyboard would; calls `every_second(elapsed)` about once
+        a second. Returns the number of presses."""
+        xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        xtest = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
+        xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        xlib.XFlush.argtypes = [ctypes.c_void_p]
+        xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                            ctypes.c_ulong]
+        display = xlib.XOpenDisplay(self.display.encode())
+        if not display:
+            raise RuntimeError(f"cannot open the X display {self.display}")
+        try:
+            keycode = xlib.XKeysymToKeycode(display, keysym)
+            start = time.monotonic()
+            presses = 0
+            next_tick = 1.0
+            while True:
+                elapsed = time.monotonic() - start
+                if elapsed >= seconds:
+                    break
+                while presses < int(elapsed * per_second):
+                    xtest.XTestFakeKeyEvent(display, keycode, 1, 0)
+                    xtest.XTestFakeKeyEvent(display, keycode, 0, 0)
+                    presses += 1
+                xlib.XFlush(display)
+                if every_second and elapsed >= next_tick:
+                    every_second(elapsed)
+                    next_tick += 1.0
+                time.sleep(0.002)
+            xlib.XSync(display, 0)
+            return presses
+        finally:
+            xlib.XCloseDisplay(display)
+
+
 class _XClientMessageEvent(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
@@ -420,7 +462,9 @@ class _XEvent(ctypes.Union):
 class Game:
     """One run of the game binary, with the root it runs in and what it writes."""
 
-    def __init__(self, session, root, audio_driver):
+    def __init__(self, session, root, audio_driver, env_changes=None, stderr_reader_gone=False):
+        """`env_changes` sets variables of the game's environment (None removes one);
+        with `stderr_reader_gone` its stderr is a pipe whose reading end is already closed."""
         self.session = session
         self.root = root
         self.x = session.x
@@ -430,12 +474,35 @@ class Game:
         self.geometry = None
         env = dict(self.x.env, SDL_VIDEODRIVER=session.launch.video_driver,
                    SDL_AUDIODRIVER=audio_driver, SDL_DISKAUDIOFILE=self.audio.path)
-        with open(self.stderr_path, "wb") as err, open(os.path.join(root, "stdout.txt"),
-                                                       "wb") as out:
-            self.process = subprocess.Popen(session.launch.command(), cwd=root, env=env,
-                                            stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                            preexec_fn=_reset_signals, start_new_session=True)
+        for name, value in (env_changes or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
+        read_end = write_end = None
+        if stderr_reader_gone:
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            open(self.stderr_path, "wb").close()
+        try:
+            with open(self.stderr_path, "ab") as err, open(os.path.join(root, "stdout.txt"),
+                                                           "wb") as out:
+                self.process = subprocess.Popen(
+                    session.launch.command(), cwd=root, env=env, stdin=subprocess.DEVNULL,
+                    stdout=out, stderr=write_end if stderr_reader_gone else err,
+                    preexec_fn=_reset_signals, start_new_session=True)
+        finally:
+            if write_end is not None:
+                os.close(write_end)
         self.started_at = time.monotonic()
+
+    def resident_mb(self):
+        """The game's resident memory now, in MB (VmRSS)."""
+        with open(f"/proc/{self.process.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024.0
+        return 0.0
 
     # -- the process
 
@@ -586,8 +653,8 @@ class Session:
             damage(root)
         return root
 
-    def start_game(self, root, audio_driver="disk"):
-        game = Game(self, root, audio_driver)
+    def start_game(self, root, audio_driver="disk", env_changes=None, stderr_reader_gone=False):
+        game = Game(self, root, audio_driver, env_changes, stderr_reader_gone)
         self.games.append(game)
         return game
 

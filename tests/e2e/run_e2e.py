@@ -366,6 +366,9 @@ def crash_once(session, game, reference):
         return "crashed before scoring"
     # ... then steer from edge to edge into the traffic until it hits.
     frames = []
+    # The last pictures that differ from the one before them: the crash pause's still
+    # screenshots, a second of them, leave few race frames among the last 30.
+    changes = []
     title = None
     deadline = time.monotonic() + 25
     key = "Right"
@@ -384,6 +387,9 @@ def crash_once(session, game, reference):
                 break
             frames.append(frame)
             frames = frames[-30:]
+            if not changes or changes[-1].data != frame.data:
+                changes.append(frame)
+                changes = changes[-30:]
     finally:
         game.key_up("Left")
         game.key_up("Right")
@@ -393,11 +399,12 @@ def crash_once(session, game, reference):
     # The crash pause: the last race picture, with the crash bursts, stands still for 1 s
     # (give or take the time between two screenshots) before the title screen comes back.
     pause = frames[-1]
-    if len(frames) >= 2 and frames[-2].data != pause.data and \
-            title.taken_at - pause.taken_at < 0.2 and screens.shows_crash(frames[-2], crash_colours(session)):
-        # After the pause the game draws one more race frame, without the bursts, before
-        # the title screen; a screenshot may catch it (more often under Wine, which shows
-        # each frame when the game next reads its events).
+    # After the pause the game draws one more race frame, without the bursts, before the
+    # title screen: a screenshot may catch it (more often under Wine, which shows each frame
+    # when the game next reads its events), and then the pause is the picture before it.
+    bursts = crash_colours(session)
+    if len(frames) >= 2 and frames[-1].data != frames[-2].data and \
+            screens.shows_crash(frames[-2], bursts) and not screens.shows_crash(frames[-1], bursts):
         pause = frames[-2]
     still = [f for f in frames if f.data == pause.data]
     stood = title.taken_at - still[0].taken_at
@@ -409,7 +416,7 @@ def crash_once(session, game, reference):
     legible = pause
     if race_score is None:
         # A traffic car over the score in the last picture: take the last legible one.
-        for legible in reversed(frames):
+        for legible in reversed(changes):
             race_score = reader.read(legible, 80, 20, harness.BLACK)
             if race_score is not None:
                 break
@@ -491,13 +498,16 @@ def case_close_in_start_pause(session):
                 "the window's close message during the race start pause")
 
 
-def case_sigterm_in_race(session):
-    game = open_game(session)
-    reference = wait_for_title(session, game)
-    start_race(game, reference)
-    since = time.monotonic()
-    game.send_signal(signal.SIGTERM)
-    check_quits(game, since, QUIT_WITHIN, "SIGTERM during a race")
+def signal_in_race(number, how):
+    """The system asking the game to end by signal `number` during a race."""
+    def case(session):
+        game = open_game(session)
+        reference = wait_for_title(session, game)
+        start_race(game, reference)
+        since = time.monotonic()
+        game.send_signal(number)
+        check_quits(game, since, QUIT_WITHIN, how)
+    return case
 
 
 def case_sigint_on_title(session):
@@ -506,6 +516,159 @@ def case_sigint_on_title(session):
     since = time.monotonic()
     game.send_signal(signal.SIGINT)
     check_quits(game, since, QUIT_WITHIN, "SIGINT on the title screen")
+
+
+def case_sigpipe_report_to_gone_stderr(session):
+    """stderr a pipe whose reader has gone (`game 2>&1 | head -0`): the failure report is
+    still attempted, the message box shows, and the game exits with status 1, not by SIGPIPE."""
+    root = session.asset_root("root", remove("assets/menu_car.png"))
+    game = session.start_game(root, stderr_reader_gone=True)
+    try:
+        answer_message_box(session, game, "stderr a pipe whose reader has gone", 0)
+    finally:
+        game.stop()
+    print("  status 1 after the report, with nobody reading stderr")
+
+
+FLOOD_PRESSES_PER_SECOND = 2700
+FLOOD_SECONDS = 16
+# What the game may still gather while the flood runs: SDL's event queue (at most 65535
+# events) and the batch taken from it. Before the fix the game grew by about 1.2 MB a second
+# of flood, without end.
+FLOOD_MOST_GROWTH_MB = 12
+FLOOD_QUIT_WITHIN = 10.0  # a 4 s race start pause and a 1 s crash pause may be under way
+
+
+def case_key_flood(session):
+    """A stuck or scripted keyboard pressing Space 2700 times a second: memory stays bounded,
+    and SIGTERM after the flood ends the game within seconds."""
+    game = open_game(session)
+    wait_for_title(session, game)
+    resident = {}
+
+    def note(elapsed):
+        if game.running():
+            resident[round(elapsed)] = game.resident_mb()
+
+    presses = game.x.key_flood(0x20, FLOOD_PRESSES_PER_SECOND, FLOOD_SECONDS, note)
+    check(game.running(), "the game lives through the flood", "still running",
+          f"ended with status {game.process.returncode}: {game.report()}")
+    seen = sorted(resident.items())
+    check(len(seen) >= FLOOD_SECONDS // 2, "resident memory sampled through the flood",
+          f"at least {FLOOD_SECONDS // 2} samples", f"{seen}")
+    after_start = [mb for second, mb in seen if second >= 4]
+    growth = max(after_start) - after_start[0]
+    check(growth <= FLOOD_MOST_GROWTH_MB, "resident memory stays bounded during the flood",
+          f"at most {FLOOD_MOST_GROWTH_MB} MB more than 4 s into it",
+          f"{growth:.1f} MB more ({', '.join(f'{s} s: {mb:.0f} MB' for s, mb in seen)})")
+    since = time.monotonic()
+    game.send_signal(signal.SIGTERM)
+    check_quits(game, since, FLOOD_QUIT_WITHIN, f"SIGTERM after a flood of {presses} presses")
+    print(f"  resident memory {', '.join(f'{s} s: {mb:.0f} MB' for s, mb in seen)}; {growth:.1f} MB "
+          "more than 4 s into the flood")
+
+
+# ---------------------------------------------------------------------------------------------
+# Cases: displays
+
+
+def free_display_number():
+    """A display number on which no X server runs."""
+    for number in range(600, 1000):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
+                not os.path.exists(f"/tmp/.X{number}-lock"):
+            return number
+    raise RuntimeError("no free display number")
+
+
+def check_no_display(session, name, env_changes):
+    root = session.asset_root("root")
+    game = session.start_game(root, "dummy", env_changes)
+    status = game.wait_exit(15)
+    check(status is not None, f"{name}: the game ends at once", "exit within 15 s",
+          "still running (on a video driver that shows nothing)")
+    check(status == 1, f"{name}: the exit status", "1 (a normal exit, no signal)", f"{status}")
+    report = [line for line in game.report().splitlines() if line.startswith("Racing Car Game: ")]
+    check(len(report) == 1 and "cannot open the window" in report[0] and
+          "no display" in report[0], f"{name}: the report on stderr",
+          '"Racing Car Game: cannot open the window: ... no display ..." with SDL\'s reasons',
+          game.report() or "nothing")
+    print(f"  {name}: {report[0]}")
+
+
+def case_display_none(session):
+    check_no_display(session, "no DISPLAY",
+                     {"DISPLAY": None, "SDL_VIDEODRIVER": None, "WAYLAND_DISPLAY": None})
+
+
+def case_display_dead(session):
+    check_no_display(session, "DISPLAY naming a server that is not running",
+                     {"DISPLAY": f":{free_display_number()}", "SDL_VIDEODRIVER": None,
+                      "WAYLAND_DISPLAY": None})
+
+
+def near(pixel, colour, slack):
+    return all(abs(a - b) <= slack for a, b in zip(pixel, colour))
+
+
+def check_plays_at_depth(session, depth, exact):
+    """On a display of `depth` bits: the window opens, shows the title screen (exactly, or
+    where the depth has fewer colours, its gray background and the title picture), Space
+    starts a race with its five lane columns, and the close message ends the game with 0."""
+    game = open_game(session)
+    what = f"a display of depth {depth}"
+    if exact:
+        title = wait_for_title(session, game)
+    else:
+        def title_like():
+            frame = game.screenshot("title")
+            gray = sum(1 for _, _, c in frame.pixels(0, 0, 480, 140) if near(c, harness.GRAY, 8))
+            picture = sum(1 for _, _, c in frame.pixels(40, 150, 400, 270)
+                          if not near(c, harness.GRAY, 8))
+            return frame if gray == 480 * 140 and picture >= 20000 else None
+        title = wait_until(title_like, 10, 0.2)
+        if not title:
+            fail(f"{what}: the title screen", "rows 0-139 gray (within 8) and the title "
+                 "picture at (40, 150)", "not so", game.screenshot("no-title"))
+    game.tap("space")
+
+    def race_like():
+        frame = game.screenshot("race")
+        if frame.data == title.data:
+            return None
+        return frame if screens.lane_columns(frame) == \
+            [(x, x + screens.LANE_WIDTH - 1) for x in screens.LANE_XS] else None
+
+    race = wait_until(race_like, RACE_START_PAUSE + 6, 0.2)
+    if not race:
+        fail(f"{what}: Space starts a race", "a race frame with the five white lane columns "
+             f"within {RACE_START_PAUSE + 6:.0f} s", "none", game.screenshot("no-race"))
+    since = time.monotonic()
+    game.x.send_close_message(game.window_id)
+    check_quits(game, since, QUIT_WITHIN + CRASH_PAUSE, f"the close message on {what}")
+
+
+def case_display_depth30(session):
+    check_plays_at_depth(session, 30, exact=True)
+
+
+def case_display_depth16(session):
+    check_plays_at_depth(session, 16, exact=False)
+
+
+def case_display_depth8(session):
+    """Depth 8 (a palette of 256 colours): SDL has no framebuffer for it either way, so the
+    game ends with the failure report naming the window's drawing surface."""
+    game = session.start_game(session.asset_root("root"))
+    try:
+        answer_message_box(session, game, "a display of depth 8", 0)
+    finally:
+        game.stop()
+    report = game.report()
+    check("Racing Car Game: cannot get the window's drawing surface" in report,
+          "a display of depth 8: the report on stderr", "the window's drawing surface named",
+          report or "nothing")
+    print(f"  {report.strip().splitlines()[0]}")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -582,6 +745,45 @@ def failure_rows(group):
     ]
 
 
+def answer_message_box(session, game, name, index):
+    """The failure report's message box, as the player meets it: up, drawn, the game waiting
+    behind it; Return dismisses it and the game exits with status 1. Returns its screenshot."""
+    box_id = find_message_box(game)
+
+    def drawn_box():
+        # The box settles its size and place and paints its text and button once it is
+        # mapped: wait for that.
+        try:
+            x, y, width, height = game.x.geometry(box_id)
+        except subprocess.CalledProcessError:
+            return None  # gone
+        shot = game.x.screenshot().crop(x, y, width, height)
+        colours = {}
+        for _, _, c in shot.pixels(0, 0, width, height):
+            colours[c] = colours.get(c, 0) + 1
+        drawn = width * height - max(colours.values())
+        return (shot, drawn) if drawn >= 200 else None
+
+    shot, drawn = wait_until(drawn_box, 5, 0.1) or (game.x.screenshot(), 0)
+    session.save(shot, f"message-box-{index}")
+    check(drawn >= 200, f"{name}: the message box shows its text",
+          "at least 200 pixels other than its background", f"{drawn}", shot)
+    check(game.running(), f"{name}: the game waits while its report shows",
+          "still running with the message box up",
+          f"ended with status {game.process.returncode}", shot)
+    game.x.xdotool("windowfocus", "--sync", str(box_id), "key", "Return")
+    status = game.wait_exit(5)
+    if status is None:
+        focus = game.x.run("xdotool", "getwindowfocus", check=False).stdout.decode().strip()
+        after = game.x.screenshot()
+        session.save(after, f"message-box-{index}-after-return")
+        fail(f"{name}: Return on the message box ends the game", "exit within 5 s",
+             f"still running (message box {box_id}, focus on {focus})", after)
+    check(status == 1, f"{name}: the exit status", "1 (a normal exit, no signal)",
+          f"signal {-status}" if status < 0 else f"{status}", shot)
+    return shot
+
+
 def run_failure(session, index, name, damage, audio_driver, at_space, must_name):
     root = session.asset_root(f"root{index}", damage)
     game = session.start_game(root, audio_driver)
@@ -590,39 +792,7 @@ def run_failure(session, index, name, damage, audio_driver, at_space, must_name)
             game.find_window()
             wait_for_title(session, game)
             game.tap("space")
-        box_id = find_message_box(game)
-
-        def drawn_box():
-            # The box settles its size and place and paints its text and button once it is
-            # mapped: wait for that.
-            try:
-                x, y, width, height = game.x.geometry(box_id)
-            except subprocess.CalledProcessError:
-                return None  # gone
-            shot = game.x.screenshot().crop(x, y, width, height)
-            colours = {}
-            for _, _, c in shot.pixels(0, 0, width, height):
-                colours[c] = colours.get(c, 0) + 1
-            drawn = width * height - max(colours.values())
-            return (shot, drawn) if drawn >= 200 else None
-
-        shot, drawn = wait_until(drawn_box, 5, 0.1) or (game.x.screenshot(), 0)
-        session.save(shot, f"message-box-{index}")
-        check(drawn >= 200, f"{name}: the message box shows its text",
-              "at least 200 pixels other than its background", f"{drawn}", shot)
-        check(game.running(), f"{name}: the game waits while its report shows",
-              "still running with the message box up",
-              f"ended with status {game.process.returncode}", shot)
-        game.x.xdotool("windowfocus", "--sync", str(box_id), "key", "Return")
-        status = game.wait_exit(5)
-        if status is None:
-            focus = game.x.run("xdotool", "getwindowfocus", check=False).stdout.decode().strip()
-            after = game.x.screenshot()
-            session.save(after, f"message-box-{index}-after-return")
-            fail(f"{name}: Return on the message box ends the game", "exit within 5 s",
-                 f"still running (message box {box_id}, focus on {focus})", after)
-        check(status == 1, f"{name}: the exit status", "1 (a normal exit, no signal)",
-              f"signal {-status}" if status < 0 else f"{status}", shot)
+        shot = answer_message_box(session, game, name, index)
         cores = [f for f in os.listdir(root) if f.startswith("core")]
         check(not cores, f"{name}: no core dump", "no core file", f"{cores}", shot)
         wanted = session.launch.game_path(os.path.join(os.path.realpath(root), must_name)) \
@@ -678,6 +848,11 @@ def case_failure_without_x_fonts(session):
 XVFB_ARGS = {
     # Only the font that the X server has built in: as on a machine without xfonts-base.
     "failure_without_x_fonts": ["-fp", "built-ins"],
+    # A later -screen 0 replaces the usual one.
+    "display_depth30": ["-screen", "0", "480x800x30"],
+    "display_depth16": ["-screen", "0", "480x800x16"],
+    # Wide enough for the failure report's message box.
+    "display_depth8": ["-screen", "0", "1280x1024x8"],
 }
 
 CASES = {
@@ -688,13 +863,22 @@ CASES = {
     "crash": case_crash,
     "quit_close_on_title": case_close_on_title,
     "quit_close_in_start_pause": case_close_in_start_pause,
-    "quit_sigterm_in_race": case_sigterm_in_race,
+    "quit_sigterm_in_race": signal_in_race(signal.SIGTERM, "SIGTERM during a race"),
     "quit_sigint_on_title": case_sigint_on_title,
     "failures_missing": failure_case("missing"),
     "failures_truncated": failure_case("truncated"),
     "failures_garbage": failure_case("garbage"),
     "failures_cars_and_audio": failure_case("cars_and_audio"),
     "failure_without_x_fonts": case_failure_without_x_fonts,
+    "quit_sighup_in_race": signal_in_race(signal.SIGHUP,
+                                          "SIGHUP (the terminal closing) during a race"),
+    "quit_sigpipe_report_to_gone_stderr": case_sigpipe_report_to_gone_stderr,
+    "key_flood": case_key_flood,
+    "display_none": case_display_none,
+    "display_dead": case_display_dead,
+    "display_depth30": case_display_depth30,
+    "display_depth16": case_display_depth16,
+    "display_depth8": case_display_depth8,
 }
 
 

@@ -1,19 +1,17 @@
 // Every asset the game loads, damaged in many ways: loading it through the
 // game's own path must end in the fatal failure report naming the file, or,
 // where the damage leaves a file that still decodes, play on without harm.
+#include "asset_loading.hpp"
 #include "asset_root.hpp"
-#include "car.hpp"
 #include "damaged_files.hpp"
 #include "fakes.hpp"
 #include "fatal_error.hpp"
-#include "game.hpp"
 #include "music.hpp"
 #include "picture.hpp"
 #include "screen.hpp"
 #include "sound.hpp"
 
 #include <SDL_events.h>
-#include <SDL_timer.h>
 
 #include <gtest/gtest.h>
 
@@ -37,35 +35,13 @@ namespace {
 
 constexpr std::uint32_t VARIANT_SEED = 515;
 
-enum class Loader {
-    game,         // constructing the Game loads it
-    car_picture,  // a car's placement loads it
-};
-
-struct Asset {
-    const char* relative;
-    FileKind kind;
-    Loader loader;
-};
-
-const Asset ASSETS[] = {
-    {"assets/menu_car.png", FileKind::png, Loader::game},
-    {"assets/race.wav", FileKind::wav, Loader::game},
-    {"assets/NanumGothicCoding-Bold.ttf", FileKind::font, Loader::game},
-    {"assets/crash.png", FileKind::png, Loader::game},
-    {"assets/crash.wav", FileKind::wav, Loader::game},
-    {"assets/collision.wav", FileKind::wav, Loader::game},
-    {"assets/engine.wav", FileKind::wav, Loader::game},
-    {"assets/car/car_07.png", FileKind::png, Loader::car_picture},
-};
-
 Donors real_donors() {
     const std::string assets = real_assets_dir().string();
     return {read_file(assets + "/car/car_01.png"), read_file(assets + "/collision.wav"),
             read_file(assets + "/NanumGothicCoding-Bold.ttf")};
 }
 
-std::vector<DamagedFile> variants_of(const Asset& asset, std::size_t index) {
+std::vector<DamagedFile> variants_of(const AssetSlot& asset, std::size_t index) {
     const std::string original =
         read_file((real_assets_dir().parent_path() / asset.relative).string());
     return damaged_variants(original, asset.kind, real_donors(),
@@ -120,35 +96,6 @@ private:
     std::thread thread_;
 };
 
-// Plays a little with a game that loaded, so that whatever it holds is used:
-// the title screen, a race start, a few race frames.
-void play_briefly(Game& game, Screen& screen) {
-    FakeSleep no_pauses;
-    game.display_menu(screen);
-    screen.present();
-    press(SDLK_SPACE);
-    game.process_events();
-    for (int frame = 0; frame < 3; ++frame) {
-        game.run_logic(screen);
-        game.display_frame(screen);
-        screen.present();
-    }
-    SDL_Delay(20);  // the mixer thread reads the music and mixes the sounds meanwhile
-}
-
-void load_through_the_game(const Asset& asset, Screen& screen) {
-    if (asset.loader == Loader::game) {
-        Game game;
-        play_briefly(game, screen);
-    } else {
-        Car car;
-        car.load_random();
-        car.draw(screen);
-        car.load();
-        car.draw(screen);
-    }
-}
-
 class DamagedAsset : public ::testing::TestWithParam<std::size_t> {
 protected:
     DamagedAsset() { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
@@ -159,7 +106,7 @@ protected:
 };
 
 TEST_P(DamagedAsset, EndsInTheFatalReportNamingTheFileOrStillPlays) {
-    const Asset& asset = ASSETS[GetParam()];
+    const AssetSlot& asset = asset_slots()[GetParam()];
     if (asset.loader == Loader::car_picture) {
         root.remove("assets/car");  // the damaged picture is the only one to choose
     }
@@ -174,7 +121,7 @@ TEST_P(DamagedAsset, EndsInTheFatalReportNamingTheFileOrStillPlays) {
         root.write_file(asset.relative, variant.bytes);
         guard.arm(std::string(asset.relative) + ": " + variant.name);
         try {
-            load_through_the_game(asset, screen);
+            load_through_the_game(asset.loader, screen);
             ++loaded;
             std::cout << "loaded" << std::endl;
             EXPECT_FALSE(variant.must_fail) << "this damage must not load";
@@ -196,22 +143,15 @@ TEST_P(DamagedAsset, EndsInTheFatalReportNamingTheFileOrStillPlays) {
     RecordProperty("rejected", rejected);
 }
 
-std::string asset_test_name(const testing::TestParamInfo<std::size_t>& info) {
-    std::string name = std::string(ASSETS[info.param].relative).substr(7);
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(EveryAsset, DamagedAsset,
-                         testing::Range<std::size_t>(0, std::size(ASSETS)), asset_test_name);
+                         testing::Range<std::size_t>(0, asset_slots().size()),
+                         [](const auto& info) { return slot_test_name(info.param); });
 
 TEST(DamagedAssets, AtLeastFiveHundredVariantsInAllFromAFixedSeed) {
     std::size_t total = 0;
-    for (std::size_t i = 0; i < std::size(ASSETS); ++i) {
-        const std::vector<DamagedFile> first = variants_of(ASSETS[i], i);
-        const std::vector<DamagedFile> again = variants_of(ASSETS[i], i);
+    for (std::size_t i = 0; i < asset_slots().size(); ++i) {
+        const std::vector<DamagedFile> first = variants_of(asset_slots()[i], i);
+        const std::vector<DamagedFile> again = variants_of(asset_slots()[i], i);
         ASSERT_EQ(first.size(), again.size());
         for (std::size_t v = 0; v < first.size(); ++v) {
             EXPECT_EQ(first[v].bytes, again[v].bytes) << first[v].name;
