@@ -34,8 +34,3 @@ private:
     Clock::time_point epoch_;
     std::int64_t frames_since_epoch_ = 1;
 };
-
-// Sleeps until `deadline` on the steady clock: the bulk in one sleep, the last
-// millisecond in sleeps of at most 250 microseconds and the last 150 in a busy
-// spin, because the kernel wakes a sleeper later than asked.
-void precise_sleep_until(FramePacer::Clock::time_point deadline);

@@ -1,7 +1,7 @@
 #include "sleep.hpp"
 
-#include <chrono>
-#include <thread>
+#include "sleep_platform.hpp"
+
 #include <utility>
 
 namespace {
@@ -18,7 +18,7 @@ void sleep_seconds(int seconds) {
         sleeper()(seconds);
         return;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    platform_sleep_seconds(seconds);
 }
 
 void replace_sleep_for_testing(std::function<void(int)> replacement) {
