@@ -10,6 +10,12 @@ function(rcg_pkg_config_fallback target module)
   if(TARGET ${target})
     return()
   endif()
+  # A build of the library without its shared variant (the browser build's) names
+  # its imported target <name>-static.
+  if(TARGET ${target}-static)
+    add_library(${target} ALIAS ${target}-static)
+    return()
+  endif()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(${module} REQUIRED IMPORTED_TARGET GLOBAL ${module})
   add_library(${target} ALIAS PkgConfig::${module})

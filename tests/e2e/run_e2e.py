@@ -700,30 +700,37 @@ def main():
                         help="seconds after which the case gives up and cleans up")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
+    return run_case(
+        args.case, CASES[args.case], args.artifacts, args.deadline,
+        lambda: Session(os.path.abspath(args.game), os.path.abspath(args.assets),
+                        os.path.abspath(args.artifacts), XVFB_ARGS.get(args.case, ())))
 
+
+def run_case(name, case, artifacts, deadline, open_session):
+    """Runs `case` in the session `open_session()` gives, within `deadline` seconds; prints
+    PASS or FAIL with what went wrong and returns the exit status."""
     # Stop cleanly (and so stop what was started) when CTest or a person interrupts.
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGALRM):
         signal.signal(number, _interrupt)
-    signal.alarm(args.deadline)
+    signal.alarm(deadline)
     started = time.monotonic()
     try:
-        with Session(os.path.abspath(args.game), os.path.abspath(args.assets),
-                     os.path.abspath(args.artifacts), XVFB_ARGS.get(args.case, ())) as session:
-            CASES[args.case](session)
+        with open_session() as session:
+            case(session)
     except CheckFailed as error:
-        print(f"FAIL {args.case}: {error}")
-        print(f"(screenshots of this run: {args.artifacts})")
+        print(f"FAIL {name}: {error}")
+        print(f"(screenshots of this run: {artifacts})")
         return 1
     except Interrupted as error:
-        print(f"FAIL {args.case}: interrupted by {error} after {time.monotonic() - started:.0f} s")
+        print(f"FAIL {name}: interrupted by {error} after {time.monotonic() - started:.0f} s")
         return 1
     except Exception:
         traceback.print_exc(file=sys.stdout)
-        print(f"FAIL {args.case}: the harness broke (above)")
+        print(f"FAIL {name}: the harness broke (above)")
         return 1
     finally:
         signal.alarm(0)
-    print(f"PASS {args.case} in {time.monotonic() - started:.1f} s")
+    print(f"PASS {name} in {time.monotonic() - started:.1f} s")
     return 0
 
 
