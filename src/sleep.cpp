@@ -18,7 +18,7 @@ void sleep_seconds(int seconds) {
         sleeper()(seconds);
         return;
     }
-    platform_sleep_seconds(seconds);
+    sleep_on_platform(seconds);
 }
 
 void replace_sleep_for_testing(std::function<void(int)> replacement) {

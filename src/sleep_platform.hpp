@@ -1,5 +1,5 @@
 #pragma once
 
-// The platform's own blocking sleep behind sleep_seconds, one source per
-// platform (sleep_posix.cpp, sleep_web.cpp), chosen by the build.
-void platform_sleep_seconds(int seconds);
+// The platform's own blocking sleep of whole seconds (sleep_<platform>.cpp,
+// chosen by CMake); the game calls it through sleep_seconds.
+void sleep_on_platform(int seconds);

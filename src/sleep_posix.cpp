@@ -3,6 +3,4 @@
 #include <chrono>
 #include <thread>
 
-void platform_sleep_seconds(int seconds) {
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-}
+void sleep_on_platform(int seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }

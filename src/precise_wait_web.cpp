@@ -1,4 +1,4 @@
-#include "precise_sleep.hpp"
+#include "precise_wait.hpp"
 
 #include <emscripten.h>
 
@@ -36,7 +36,7 @@ EM_ASYNC_JS(void, yield_to_browser, (), {
 
 }  // namespace
 
-void precise_sleep_until(Clock::time_point deadline) {
+void precise_wait_until(Clock::time_point deadline) {
     const auto bulk = deadline - TAIL - Clock::now();
     const auto whole_ms = std::chrono::duration_cast<std::chrono::milliseconds>(bulk).count();
     if (whole_ms > 0) {

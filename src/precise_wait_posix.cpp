@@ -1,4 +1,6 @@
-#include "precise_sleep.hpp"
+#include "precise_wait.hpp"
+
+#include "spin_wait.hpp"
 
 #include <algorithm>
 #include <thread>
@@ -20,29 +22,13 @@ constexpr auto short_sleeps_from = std::chrono::microseconds(1000);
 constexpr auto longest_short_sleep = std::chrono::microseconds(250);
 constexpr auto spin_margin = std::chrono::microseconds(150);
 
-// Marks a spin-wait to the processor, without leaving the CPU: a yield to the
-// scheduler in this loop let any other runnable task keep the CPU for a whole
-// time slice, milliseconds past the deadline.
-inline void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    __asm__ __volatile__("yield");
-#endif
-}
-
 }  // namespace
 
-// The bulk in one sleep, the last millisecond in sleeps of at most 250
-// microseconds and the last 150 in a busy spin, because the kernel wakes a
-// sleeper later than asked.
-void precise_sleep_until(Clock::time_point deadline) {
+void precise_wait_until(Clock::time_point deadline) {
     std::this_thread::sleep_until(deadline - short_sleeps_from);
     const Clock::time_point spin_from = deadline - spin_margin;
     for (Clock::time_point now = Clock::now(); now < spin_from; now = Clock::now()) {
         std::this_thread::sleep_until(std::min(now + longest_short_sleep, spin_from));
     }
-    while (Clock::now() < deadline) {
-        cpu_relax();
-    }
+    spin_until(deadline);
 }
