@@ -6,14 +6,16 @@ find_package(SDL2_image CONFIG QUIET)
 find_package(SDL2_mixer CONFIG QUIET)
 find_package(SDL2_ttf CONFIG QUIET)
 
+# A static-only build of a companion (as for Windows) names its target NAME::NAME-static;
+# SDL2's own config file makes the SDL2::SDL2 alias itself.
+foreach(companion SDL2_image SDL2_mixer SDL2_ttf)
+  if(NOT TARGET ${companion}::${companion} AND TARGET ${companion}::${companion}-static)
+    add_library(${companion}::${companion} ALIAS ${companion}::${companion}-static)
+  endif()
+endforeach()
+
 function(rcg_pkg_config_fallback target module)
   if(TARGET ${target})
-    return()
-  endif()
-  # A build of the library without its shared variant (the browser build's) names
-  # its imported target <name>-static.
-  if(TARGET ${target}-static)
-    add_library(${target} ALIAS ${target}-static)
     return()
   endif()
   find_package(PkgConfig REQUIRED)

@@ -1,5 +1,7 @@
 #include "fatal_error.hpp"
 
+#include "error_console.hpp"
+
 #include <SDL.h>
 
 #include <cstring>
@@ -30,6 +32,7 @@ void fail_file(const std::string& what, const std::string& path) {
 }
 
 void report_fatal(const std::string& message) {
+    connect_stderr_to_console();
     std::cerr << "Racing Car Game: " << message << std::endl;
     if (display_is_there() &&
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Racing Car Game", message.c_str(),

@@ -5,6 +5,9 @@
 #include "media.hpp"
 #include "screen.hpp"
 
+// Where a platform enters programs elsewhere (WinMain), SDL.h renames this main for SDL2main to call.
+#include <SDL.h>
+
 #include <exception>
 
 namespace {

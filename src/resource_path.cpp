@@ -11,7 +11,8 @@ std::string resource_path(const std::string& relative_path) {
     if (error) {
         throw FatalError("cannot determine the current working directory: " + error.message());
     }
-    std::string joined = root.string();
+    // UTF-8 with "/" separators on every platform: what SDL expects in a file name.
+    std::string joined = root.generic_u8string();
     if (joined.empty() || joined.back() != '/') {
         joined += '/';
     }

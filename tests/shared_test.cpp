@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 TEST(ResourcePath, JoinsTheAbsoluteWorkingDirectoryWithoutLookingForTheFile) {
     AssetRoot root;
-    const std::string cwd = fs::current_path().string();
+    const std::string cwd = fs::current_path().generic_u8string();
     EXPECT_EQ(resource_path("assets/car"), cwd + "/assets/car");
     EXPECT_EQ(resource_path("assets/no-such-file.png"), cwd + "/assets/no-such-file.png");
     EXPECT_TRUE(fs::path(resource_path("x")).is_absolute());
@@ -24,9 +24,10 @@ TEST(ResourcePath, JoinsTheAbsoluteWorkingDirectoryWithoutLookingForTheFile) {
 TEST(ResourcePath, AtTheFileSystemRootHasOneSeparator) {
     const fs::path before = fs::current_path();
     fs::current_path("/");
+    const std::string root = fs::current_path().generic_u8string();  // "/", or "C:/" on Windows
     const std::string joined = resource_path("assets/car");
     fs::current_path(before);
-    EXPECT_EQ(joined, "/assets/car");
+    EXPECT_EQ(joined, root + "assets/car");
 }
 
 TEST(ResourcePath, AVanishedWorkingDirectoryIsFatal) {
@@ -35,7 +36,12 @@ TEST(ResourcePath, AVanishedWorkingDirectoryIsFatal) {
         AssetRoot root;
         fs::create_directory("gone");
         fs::current_path("gone");
-        fs::remove("../gone");
+        std::error_code refused;
+        fs::remove("../gone", refused);
+        if (refused) {
+            fs::current_path(before);
+            GTEST_SKIP() << "this system keeps a program's working directory: " << refused.message();
+        }
         EXPECT_THROW(resource_path("assets/car"), FatalError);
     }
     fs::current_path(before);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <random>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -16,12 +18,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr double pi = 3.14159265358979323846;
+
+// A directory of its own under the system's temporary directory: a random name
+// that no other test (or earlier run) has taken.
 fs::path make_temp_dir() {
-    std::string pattern = (fs::temp_directory_path() / "rcg-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        throw std::runtime_error("cannot make a temporary directory");
+    std::random_device entropy;
+    std::mt19937_64 names(static_cast<std::uint64_t>(entropy()) << 32 | entropy());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::ostringstream name;
+        name << "rcg-test-" << std::hex << names();
+        const fs::path dir = fs::temp_directory_path() / name.str();
+        if (fs::create_directory(dir)) {
+            return dir;
+        }
     }
-    return pattern;
+    throw std::runtime_error("cannot make a temporary directory");
 }
 
 void put_le(std::string& out, std::uint32_t value, int bytes) {
@@ -35,7 +47,7 @@ std::string small_wav() {
     const std::uint32_t samples = rate / 20;
     std::string data;
     for (std::uint32_t i = 0; i < samples; ++i) {
-        const double s = 1000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate);
+        const double s = 1000.0 * std::sin(2.0 * pi * 440.0 * i / rate);
         put_le(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(s)), 2);
     }
     std::string wav = "RIFF";
@@ -72,7 +84,9 @@ AssetRoot::~AssetRoot() {
     fs::remove_all(dir_, ignored);
 }
 
-std::string AssetRoot::path(const std::string& relative) const { return (dir_ / relative).string(); }
+std::string AssetRoot::path(const std::string& relative) const {
+    return (dir_ / relative).generic_u8string();
+}
 
 void AssetRoot::fill_small() const {
     make_directory("assets/car");

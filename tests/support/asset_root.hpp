@@ -17,6 +17,7 @@ public:
     AssetRoot& operator=(const AssetRoot&) = delete;
 
     std::filesystem::path dir() const { return dir_; }
+    // The file as the game names it: UTF-8 with "/" separators.
     std::string path(const std::string& relative) const;
 
     // Writes an opaque PNG of one colour.

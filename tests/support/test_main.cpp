@@ -1,8 +1,9 @@
 #include "media.hpp"
 
+#include <SDL_stdinc.h>
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -12,8 +13,9 @@ namespace {
 class MediaEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // SDL reads these through SDL_getenv, which SDL_setenv serves on every platform.
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
         media_ = std::make_unique<MediaLibraries>();
     }
     void TearDown() override { media_.reset(); }
