@@ -117,6 +117,35 @@ def parse_pnm(blob):
             blob[match.end():])
 
 
+def parse_xwd(blob):
+    """An X window dump of 8-bit red, green and blue in 32-bit pixels (a 24-bit visual) as a
+    Frame; None for any other pixel layout."""
+    fields = array.array("I", blob[:100])
+    if len(fields) < 25:
+        return None
+    if fields[0] > 0xffff:  # written big-endian: this machine's order is the other one
+        fields.byteswap()
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks = (fields[14], fields[15], fields[16])
+    colours = fields[19]
+    if bits_per_pixel != 32 or bytes_per_line != width * 4 or \
+            masks not in ((0xff0000, 0xff00, 0xff), (0xff, 0xff00, 0xff0000)):
+        return None
+    start = header_size + 12 * colours
+    image = blob[start:start + height * bytes_per_line]
+    if len(image) != height * bytes_per_line:
+        return None
+    # Where red, green and blue sit in each pixel's four bytes, as stored.
+    shifts = [{0xff: 0, 0xff00: 8, 0xff0000: 16}[m] // 8 for m in masks]
+    if byte_order == 1:  # MSBFirst
+        shifts = [3 - i for i in shifts]
+    rgb = bytearray(width * height * 3)
+    for channel, at in enumerate(shifts):
+        rgb[channel::3] = image[at::4]
+    return Frame(width, height, bytes(rgb))
+
+
 def color_is(pixel, color):
     return pixel[0] == color[0] and pixel[1] == color[1] and pixel[2] == color[2]
 
@@ -331,11 +360,21 @@ class XServer:
         return self.run("xprop", "-id", str(window_id), name,
                         check=False).stdout.decode(errors="replace")
 
-    def screenshot(self):
+    def screenshot(self, window="root"):
+        """What the screen shows of `window` (an X window id, or the whole screen)."""
         taken_at = time.monotonic()
-        blob = self.run("import", "-window", "root", "-depth", "8", "ppm:-", timeout=20).stdout
-        _, width, height, data = parse_pnm(blob)
-        return Frame(width, height, data, taken_at)
+        # xwd of one window takes a fraction of the time ImageMagick's `import` needs to start,
+        # which matters to the cases that watch a race; `import` reads the pixel layouts that
+        # parse_xwd does not.
+        which = ["-root"] if window == "root" else ["-id", str(window)]
+        frame = parse_xwd(self.run("xwd", "-silent", *which, timeout=20).stdout)
+        if frame is None:
+            blob = self.run("import", "-window", str(window), "-depth", "8", "ppm:-",
+                            timeout=20).stdout
+            _, width, height, data = parse_pnm(blob)
+            frame = Frame(width, height, data)
+        frame.taken_at = taken_at
+        return frame
 
     def send_close_message(self, window_id):
         """What a window manager sends when the player closes a window: a WM_PROTOCOLS client
@@ -454,8 +493,7 @@ class Game:
 
     def screenshot(self, label):
         """The game window's contents as the X server shows them, saved under `label`."""
-        x, y, width, height = self.geometry
-        frame = self.x.screenshot().crop(x, y, width, height)
+        frame = self.x.screenshot(self.window_id)
         frame.taken_at = time.monotonic()
         self.session.save(frame, label)
         return frame

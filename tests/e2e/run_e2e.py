@@ -228,7 +228,8 @@ def player_left(game, reference, what, confirm=True):
         frame = race_frame_or_none(game, reference, "steer")
         if frame is None:
             return None, None
-        if screens.shows_crash(frame, bursts):
+        # A crash of the player car draws a burst centred on it, so over the bottom rows.
+        if screens.shows_crash(frame, bursts, harness.HEIGHT - 200):
             game.session.relabel(frame, "steer-crash")
             return None, None
         if confirm:
@@ -308,7 +309,7 @@ def steer_to_the_edge(session, game, reference):
 def case_steering(session):
     for part in (steer_and_release, steer_to_the_edge):
         reasons = []
-        for attempt in range(3):
+        for attempt in range(5):
             # A fresh game for each try: quicker than waiting for the last race to crash.
             game = open_game(session, f"{part.__name__}-{attempt}")
             try:
@@ -321,7 +322,7 @@ def case_steering(session):
             print(f"  {part.__name__}: try {attempt + 1} told nothing: {reason}")
             reasons.append(reason)
         else:
-            fail(f"{part.__name__}: seen through in one race", "a race not ended early in 3 tries",
+            fail(f"{part.__name__}: seen through in one race", "a race not ended early in 5 tries",
                  "; ".join(reasons))
 
 

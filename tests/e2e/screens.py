@@ -54,12 +54,13 @@ def burst_colours(assets_dir):
 BURST_PIXELS = 200
 
 
-def shows_crash(frame, colours):
-    """True when the crash picture is drawn on `frame` (`colours` from burst_colours)."""
+def shows_crash(frame, colours, top=0):
+    """True when the crash picture is drawn on `frame` at or below row `top` (`colours` from
+    burst_colours)."""
     wanted = {bytes(c) for c in colours}
     data = frame.data
     found = 0
-    for i in range(0, len(data), 3):
+    for i in range(top * frame.width * 3, len(data), 3):
         if data[i:i + 3] in wanted:
             found += 1
             if found >= BURST_PIXELS:
