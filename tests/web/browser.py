@@ -161,15 +161,40 @@ def unpack(zip_path, into):
     return into
 
 
-class WebGame:
+class Keyboard:
+    """Key presses as the browser's own trusted input events, to whatever the page does with
+    them."""
+
+    def __init__(self, driver):
+        self.driver = driver
+
+    def key_down(self, key):
+        ActionChains(self.driver).key_down(KEYS[key]).perform()
+
+    def key_up(self, key):
+        ActionChains(self.driver).key_up(KEYS[key]).perform()
+
+    def tap(self, key):
+        ActionChains(self.driver).key_down(KEYS[key]).key_up(KEYS[key]).perform()
+
+    def hold(self, key, seconds):
+        self.key_down(key)
+        try:
+            time.sleep(seconds)
+        finally:
+            self.key_up(key)
+
+
+class WebGame(Keyboard):
     """The game in one Chromium tab."""
 
     def __init__(self, session, site_dir):
         self.session = session
         self.server = Server(site_dir)
         self.profile = tempfile.mkdtemp(prefix="profile-", dir=session.temp)
-        self.driver = start_chromium(self.profile, os.path.join(session.temp, "chromedriver.log"),
-                                     [DESKTOP_AUTOPLAY_POLICY])
+        super().__init__(start_chromium(self.profile,
+                                        os.path.join(session.temp, "chromedriver.log"),
+                                        [DESKTOP_AUTOPLAY_POLICY]))
         self.driver.set_script_timeout(30)
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                     {"source": AUDIO_TAP})
@@ -208,10 +233,13 @@ class WebGame:
         return self.driver.execute_script(source, *args)
 
     def quit(self):
+        if self.server is None:
+            return
         try:
             stop_chromium(self.driver)
         finally:
             self.server.stop()
+            self.server = None
 
     stop = quit
 
@@ -246,24 +274,6 @@ class WebGame:
         path = self.session.next_path(label)
         self.driver.save_screenshot(path)
         return path
-
-    # -- the keyboard, as the browser's own input events
-
-    def key_down(self, key):
-        ActionChains(self.driver).key_down(KEYS[key]).perform()
-
-    def key_up(self, key):
-        ActionChains(self.driver).key_up(KEYS[key]).perform()
-
-    def tap(self, key):
-        ActionChains(self.driver).key_down(KEYS[key]).key_up(KEYS[key]).perform()
-
-    def hold(self, key, seconds):
-        self.key_down(key)
-        try:
-            time.sleep(seconds)
-        finally:
-            self.key_up(key)
 
 
 class PageAudio:
@@ -335,4 +345,4 @@ class WebSession(harness.Session):
         return game
 
 
-__all__ = ["WebSession", "WebGame", "check", "fail", "wait_until"]
+__all__ = ["Keyboard", "WebSession", "WebGame", "check", "fail", "wait_until"]

@@ -16,11 +16,9 @@ import time
 
 sys.dont_write_bytecode = True  # leave no __pycache__ beside the sources
 import browser  # noqa: E402  (puts tests/e2e on the path)
-from browser import WebSession, check, fail, wait_until  # noqa: E402
-from harness import SILENCE_PEAK, TITLE, CheckFailed  # noqa: E402
+from browser import WebSession, check, wait_until  # noqa: E402
+from harness import SILENCE_PEAK, TITLE  # noqa: E402
 import run_e2e  # noqa: E402
-from run_e2e import RACE_START_PAUSE  # noqa: E402
-import screens  # noqa: E402
 
 # Whatever the tab does when nothing of the game runs: well under this share of its thread.
 IDLE_SHARE = 0.5
@@ -98,69 +96,28 @@ def case_race_start(session):
     game, reference = open_at_title(session)
     pressed_at = time.monotonic()
     game.tap("space")
-    slowest = 0.0
-    frames = 0
-    while time.monotonic() - pressed_at < RACE_START_PAUSE - 0.4:
-        asked = time.monotonic()
-        frame = game.screenshot("pause")
-        slowest = max(slowest, time.monotonic() - asked)
-        frames += 1
-        if frame.data != reference.data:
-            fail("the title screen stays during the 4 s pause after Space",
-                 "the canvas unchanged for 3.6 s after Space",
-                 f"a different picture {frame.taken_at - pressed_at:.2f} s after Space", frame)
-        time.sleep(0.1)
+    shots, slowest = run_e2e.watch_start_pause(game, reference, pressed_at)
     # A tab frozen by the pause would answer nothing until it ends.
-    check(frames >= 5 and slowest < 1.5, "the tab answers during the pause",
-          "at least 5 canvas reads, each within 1.5 s", f"{frames}, the slowest {slowest:.2f} s")
-    frame = wait_until(lambda: run_e2e.race_frame_or_none(game, reference), 6.0, 0)
-    if not frame:
-        fail("race frames after the pause", "a race frame within 10 s of Space",
-             "the title screen still", game.screenshot("no-race"))
-    at = frame.taken_at - pressed_at
-    check(at >= RACE_START_PAUSE - 0.4, "the race starts after the pause",
-          f"the first race frame at least {RACE_START_PAUSE - 0.4} s after Space", f"{at:.2f} s",
-          frame)
-    frame = run_e2e.legible_race_frame(session, game, reference, frame)
-    screens.check_race_frame(frame, session.text_reader(30))
+    check(shots >= 5 and slowest < 1.5, "the tab answers during the pause",
+          "at least 5 canvas reads, each within 1.5 s", f"{shots}, the slowest {slowest:.2f} s")
+    run_e2e.check_race_after_pause(session, game, reference, pressed_at)
 
 
 def case_steering(session):
     """Holding Left (pressed during the start pause) takes the car to the left edge."""
-    reasons = []
-    for attempt in range(3):
-        game, reference = open_at_title(session)
-        try:
-            reason = run_e2e.steer_to_the_edge(session, game, reference)
-        finally:
-            game.quit()
-            session.games.remove(game)
-        if reason is None:
-            return
-        print(f"  try {attempt + 1} told nothing: {reason}")
-        reasons.append(reason)
-    fail("steering to the left edge seen through in one race",
-         "a race not ended early in 3 tries", "; ".join(reasons))
+    run_e2e.until_seen_through(
+        "steering to the left edge seen through in one race", "a race not ended early", 5,
+        lambda attempt: open_at_title(session),
+        lambda game, reference: run_e2e.steer_to_the_edge(session, game, reference))
 
 
 def case_crash(session):
     """Traffic hits the car: the crash pause, the music stops, the title screen shows the
     race's score."""
-    notes = []
-    for attempt in range(5):
-        game, reference = open_at_title(session)
-        try:
-            run_e2e.start_race(game, reference)
-            note = run_e2e.crash_once(session, game, reference)
-        finally:
-            game.quit()
-            session.games.remove(game)
-        if note is None:
-            return
-        print(f"  try {attempt + 1} told nothing: {note}")
-        notes.append(note)
-    fail("a crash seen after the race scored", "a race that scores before its crash in 5 tries",
-         "; ".join(notes))
+    run_e2e.until_seen_through(
+        "a crash seen after the race scored", "a race that scores before its crash", 5,
+        lambda attempt: open_at_title(session),
+        lambda game, reference: run_e2e.race_into_a_crash(session, game, reference))
 
 
 def case_audio(session):
