@@ -6,8 +6,8 @@ Usage: web_bench.py --package ZIP [--seconds 10]
 Every frame the game presents is a putImageData on the page's canvas; a script that runs
 before the page's own stamps each one with performance.now(). From those stamps: frames per
 second and the error of each frame interval against 1000/60 ms (p50, p99, max), leaving out
-the 4 s race start and 1 s crash pauses and the intervals on either side of each (the crash
-picture is presented in the middle of its frame). The page's CPU comes from /proc: the
+the 4 s race start and 1 s crash pauses, the interval before each and the frames of the
+50 ms after each (see race_intervals). The page's CPU comes from /proc: the
 renderer process that runs the game (and every Chromium process together), plus the busy time
 of the tab's main thread from the DevTools metrics, over the half-second spans in which the
 game raced. The car is held at the left edge and Space is pressed twice a second, so a crash
@@ -37,6 +37,7 @@ import browser  # noqa: E402
 
 BUDGET_MS = 1000.0 / 60
 PAUSE_MS = 250.0
+SETTLE_MS = 50.0
 SPAN_S = 0.5
 
 STAMP_PRESENTS = """
@@ -133,15 +134,20 @@ def percentile(values, share):
 
 
 def race_intervals(stamps):
-    """Frame intervals in ms, without the pauses and the intervals beside them."""
-    intervals = [b - a for a, b in zip(stamps, stamps[1:])]
-    keep = [True] * len(intervals)
-    for i, interval in enumerate(intervals):
-        if interval > PAUSE_MS:
-            for j in (i - 1, i, i + 1):
-                if 0 <= j < len(keep):
-                    keep[j] = False
-    return [interval for interval, kept in zip(intervals, keep) if kept]
+    """Frame intervals in ms, without the pauses, the interval before each (the crash
+    picture is presented in the middle of its frame) and those that start within
+    SETTLE_MS after one (the frame after an overrun waits from where it ended, so its
+    present comes after only the frame's work)."""
+    kept = []
+    settle_until = -1.0
+    for i, (a, b) in enumerate(zip(stamps, stamps[1:])):
+        if b - a > PAUSE_MS:
+            if kept and kept[-1][0] == i - 1:
+                kept.pop()
+            settle_until = b + SETTLE_MS
+        elif a >= settle_until:
+            kept.append((i, b - a))
+    return [interval for _, interval in kept]
 
 
 def run(site, seconds, flags, label):

@@ -8,13 +8,16 @@ using Clock = std::chrono::steady_clock;
 
 // The page's thread is the game's thread: the wait must hand it back to the
 // browser (events, drawing, sound callbacks) rather than block it. Timers
-// (emscripten_sleep is a setTimeout) wake late and only in whole
-// milliseconds, and Chromium holds a timer set from inside a timer's
-// callback, as every one of these is, to at least 4 ms; so the bulk of the
-// wait is one timer ending TAIL before the deadline, and the tail is spent in
-// turns of the page's message queue, which run at once when nothing else is
-// waiting and are never held back.
-constexpr auto TAIL = std::chrono::microseconds(1500);
+// (emscripten_sleep is a setTimeout) take whole milliseconds and wake late,
+// and Chromium holds a timer set from inside a timer's callback five deep to
+// at least 4 ms; so the bulk of the wait is one timer ending TAIL or a little
+// more before the deadline, and the rest is spent in turns of the page's
+// message queue, which run at once when nothing else is waiting and are
+// never held back. In headless Chromium the timer woke 0.2 ms late at the
+// median and 1.4 ms at the 99th percentile; a tail of 0.75 ms kept the frame
+// interval error's p99 at 3.4 to 3.7 ms, as 1.5 ms did, for about 4 points
+// less of a core (bench/web_bench.py).
+constexpr auto TAIL = std::chrono::microseconds(750);
 
 // Lets the browser run whatever is waiting for the page's thread, then
 // resumes: a message posted to the page's own channel runs as soon as the
