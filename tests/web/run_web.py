@@ -61,11 +61,14 @@ def case_page(session):
           f'{layout["controls"]!r} at y = {layout["controlsTop"]}')
     page = game.page_screenshot("page")
 
-    game.script("document.activeElement.blur(); document.body.focus();")
-    game.driver.find_element("id", "controls").click()
-    focus = game.script("return document.activeElement.id")
-    check(focus == "canvas", "a click on the page gives the canvas the keyboard focus",
-          "document.activeElement is the canvas", f"{focus!r}")
+    for how, give in (("a click on the page",
+                       lambda: game.driver.find_element("id", "controls").click()),
+                      ("a key", lambda: game.tap("Up"))):
+        game.script("document.activeElement.blur();")
+        give()
+        focus = game.script("return document.activeElement.id")
+        check(focus == "canvas", f"{how} gives the canvas the keyboard focus",
+              "document.activeElement is the canvas", f"{focus!r}")
 
     check_keys_do_not_scroll(game, "while the game runs")
     print(f"  page screenshot: {page}")
