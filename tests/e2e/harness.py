@@ -428,11 +428,11 @@ class Game:
         self.stderr_path = os.path.join(root, "stderr.txt")
         self.window_id = None
         self.geometry = None
-        env = dict(self.x.env, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER=audio_driver,
-                   SDL_DISKAUDIOFILE=self.audio.path)
+        env = dict(self.x.env, SDL_VIDEODRIVER=session.launch.video_driver,
+                   SDL_AUDIODRIVER=audio_driver, SDL_DISKAUDIOFILE=self.audio.path)
         with open(self.stderr_path, "wb") as err, open(os.path.join(root, "stdout.txt"),
                                                        "wb") as out:
-            self.process = subprocess.Popen([session.game_binary], cwd=root, env=env,
+            self.process = subprocess.Popen(session.launch.command(), cwd=root, env=env,
                                             stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                             preexec_fn=_reset_signals, start_new_session=True)
         self.started_at = time.monotonic()
@@ -513,12 +513,39 @@ class Game:
         self.x.xdotool("keydown", key, "sleep", str(seconds), "keyup", key, timeout=seconds + 10)
 
 
+class Launch:
+    """How the game binary starts: as it is (the Linux build), or through Wine (the Windows
+    .exe, whose windows Wine puts on the same X server, drawn by SDL's "windows" driver)."""
+
+    # Wine hides a window of a program that closes it, then waits for a window manager to
+    # withdraw the window, and with none there (as in these tests) gives up after 2 s: a
+    # program that destroys its window ends that much later.
+    WINE_WITHDRAW_WAIT = 2.0
+
+    def __init__(self, binary, wine=False):
+        self.binary = binary
+        self.wine = wine
+        self.video_driver = "windows" if wine else "x11"
+        self.exit_allowance = self.WINE_WITHDRAW_WAIT if wine else 0.0
+        # The _NET_WM_WINDOW_TYPE of the failure message box: SDL's own box on X11 is a
+        # dialog; Wine shows Windows' message box, which has no owner window, as a normal one.
+        self.message_box_type = "_NET_WM_WINDOW_TYPE_NORMAL" if wine else "_NET_WM_WINDOW_TYPE_DIALOG"
+
+    def command(self):
+        return ["wine", self.binary] if self.wine else [self.binary]
+
+    def game_path(self, path):
+        """How the game's reports name the file at the absolute `path`: under Wine the Unix
+        root is drive Z:, and the game writes "/" between names on every system."""
+        return "Z:" + path if self.wine else path
+
+
 class Session:
     """One test: a temporary directory, an X server, and the games started in it. Leaves
     nothing behind but the screenshots under the artifacts directory."""
 
-    def __init__(self, game_binary, assets_dir, artifacts_dir, xvfb_args=()):
-        self.game_binary = game_binary
+    def __init__(self, launch, assets_dir, artifacts_dir, xvfb_args=()):
+        self.launch = launch
         self.xvfb_args = tuple(xvfb_args)
         self.assets_dir = assets_dir
         self.artifacts_dir = artifacts_dir

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of the real game binary in a real X server, played as a player would.
 
-Usage: run_e2e.py --game BINARY --assets DIR --artifacts DIR CASE
+Usage: run_e2e.py --game BINARY [--wine] --assets DIR --artifacts DIR CASE
 
 Each CASE is one CTest test (see CMakeLists.txt). Exits 0 when every check holds, 1 with
 what was expected, what was seen and the screenshot's path when one does not.
@@ -112,15 +112,22 @@ def legible_race_frame(session, game, reference, first, timeout=1.5):
 
 
 def find_message_box(game, timeout=15):
-    """The failure report as the player sees it: a dialog window titled "Racing Car Game", up
-    on the screen (the box exists a moment before it is mapped)."""
+    """The failure report as the player sees it: a message box titled "Racing Car Game", up
+    on the screen (the box exists a moment before it is mapped). Not the game's own window of
+    that title, which may still be there, closing, before the box: it is 480 by 800."""
+
+    def is_box(window_id, name):
+        if name != TITLE or window_id == game.window_id or \
+                game.session.launch.message_box_type not in \
+                game.x.window_property(window_id, "_NET_WM_WINDOW_TYPE"):
+            return False
+        info = game.x.run("xwininfo", "-id", str(window_id), check=False).stdout.decode()
+        game_sized = f"Width: {harness.WIDTH}\n" in info and f"Height: {harness.HEIGHT}\n" in info
+        return "IsViewable" in info and not game_sized
 
     def search():
         for window_id, name in game.x.top_level_windows():
-            if name == TITLE and window_id != game.window_id and "DIALOG" in \
-                    game.x.window_property(window_id, "_NET_WM_WINDOW_TYPE") and \
-                    "IsViewable" in game.x.run("xwininfo", "-id", str(window_id),
-                                               check=False).stdout.decode():
+            if is_box(window_id, name):
                 return window_id
         if not game.running():
             return "ended"
@@ -131,7 +138,7 @@ def find_message_box(game, timeout=15):
         frame = game.x.screenshot()
         game.session.save(frame, "no-message-box")
         fail("the failure report shows in a message box",
-             f'a dialog window titled "{TITLE}" while the game waits for the player',
+             f'a message box titled "{TITLE}" while the game waits for the player',
              f"the game ended with status {game.process.returncode}" if found == "ended"
              else f"no such window within {timeout} s", frame)
     return found
@@ -471,6 +478,7 @@ def scored_frame(game, reference, reader, race):
 
 
 def check_quits(game, since, within, how):
+    within += game.session.launch.exit_allowance
     status = game.wait_exit(within - (time.monotonic() - since) + 0.05)
     took = time.monotonic() - since
     check(status is not None, f"{how} ends the game", f"exit within {within:.1f} s",
@@ -637,7 +645,7 @@ def run_failure(session, index, name, damage, audio_driver, at_space, must_name)
               f"signal {-status}" if status < 0 else f"{status}", shot)
         cores = [f for f in os.listdir(root) if f.startswith("core")]
         check(not cores, f"{name}: no core dump", "no core file", f"{cores}", shot)
-        wanted = os.path.join(os.path.realpath(root), must_name) \
+        wanted = session.launch.game_path(os.path.join(os.path.realpath(root), must_name)) \
             if must_name.startswith("assets") else must_name
         report = game.report()
         check("Racing Car Game: " in report and wanted in report,
@@ -674,7 +682,7 @@ def case_failure_without_x_fonts(session):
              "still running", game.x.screenshot())
     check(status == 1, "the exit status", "1 (a normal exit, no signal)", f"{status}")
     report = game.report()
-    wanted = os.path.join(os.path.realpath(root), "assets/menu_car.png")
+    wanted = session.launch.game_path(os.path.join(os.path.realpath(root), "assets/menu_car.png"))
     lines = report.strip().splitlines()
     check(any(wanted in line for line in lines), "the report on stderr names the file",
           f'a line naming "{wanted}"', report or "nothing")
@@ -722,6 +730,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--game", required=True)
+    parser.add_argument("--wine", action="store_true",
+                        help="the game is a Windows .exe, started through Wine")
     parser.add_argument("--assets", required=True)
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--deadline", type=int, default=100,
@@ -730,8 +740,9 @@ def main():
     args = parser.parse_args()
     return run_case(
         args.case, CASES[args.case], args.artifacts, args.deadline,
-        lambda: Session(os.path.abspath(args.game), os.path.abspath(args.assets),
-                        os.path.abspath(args.artifacts), XVFB_ARGS.get(args.case, ())))
+        lambda: Session(harness.Launch(os.path.abspath(args.game), args.wine),
+                        os.path.abspath(args.assets), os.path.abspath(args.artifacts),
+                        XVFB_ARGS.get(args.case, ())))
 
 
 def run_case(name, case, artifacts, deadline, open_session):
