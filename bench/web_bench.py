@@ -5,9 +5,10 @@ Usage: web_bench.py --package ZIP [--seconds 10]
 
 Every frame the game presents is a putImageData on the page's canvas; a script that runs
 before the page's own stamps each one with performance.now(). From those stamps: frames per
-second and the error of each frame interval against 1000/60 ms (p50, p99, max), leaving out
-the 4 s race start and 1 s crash pauses, the interval before each and the frames of the
-50 ms after each (see race_intervals). The page's CPU comes from /proc: the
+second and the error of each frame interval against 1000/60 ms (p50, p99, max), counting
+the present that ends each loop iteration (a crash or a pile-up presents in the middle of
+its frame too) and leaving out the 4 s race start and 1 s crash pauses, the interval before
+each and the frames of the 50 ms after each (see loop_presents and race_intervals). The page's CPU comes from /proc: the
 renderer process that runs the game (and every Chromium process together), plus the busy time
 of the tab's main thread from the DevTools metrics, over the half-second spans in which the
 game raced. The car is held at the left edge and Space is pressed twice a second, so a crash
@@ -38,6 +39,7 @@ import browser  # noqa: E402
 BUDGET_MS = 1000.0 / 60
 PAUSE_MS = 250.0
 SETTLE_MS = 50.0
+MERGE_MS = BUDGET_MS / 2
 SPAN_S = 0.5
 
 STAMP_PRESENTS = """
@@ -133,11 +135,25 @@ def percentile(values, share):
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
+def loop_presents(stamps):
+    """The stamps of the presents that end a loop iteration. A crash, and each pile-up of
+    two traffic cars, also presents its picture in the middle of a frame: those come less
+    than MERGE_MS before the present that ends their iteration, so of presents closer than
+    that only the last is kept. (The one frame that follows an overrun presents after only
+    its work, too, and counts with the overrun as one long frame.)"""
+    kept = []
+    for stamp in stamps:
+        if kept and stamp - kept[-1] < MERGE_MS:
+            kept[-1] = stamp
+        else:
+            kept.append(stamp)
+    return kept
+
+
 def race_intervals(stamps):
-    """Frame intervals in ms, without the pauses, the interval before each (the crash
-    picture is presented in the middle of its frame) and those that start within
-    SETTLE_MS after one (the frame after an overrun waits from where it ended, so its
-    present comes after only the frame's work)."""
+    """Loop iteration intervals in ms, without the pauses, the interval before each and
+    those that start within SETTLE_MS after one."""
+    stamps = loop_presents(stamps)
     kept = []
     settle_until = -1.0
     for i, (a, b) in enumerate(zip(stamps, stamps[1:])):
@@ -234,7 +250,8 @@ def main():
                         "browser, animation frames unlimited")
 
     fps = normal["fps"]
-    result("browser: frames per second (performance.now() of each present)", f"{fps:.2f} FPS",
+    result("browser: loop iterations a second (performance.now() of their presents)",
+           f"{fps:.2f} FPS",
            "60.0 ± 0.5 FPS", abs(fps - 60) <= 0.5)
     result("browser: frame interval error", f"p50 {normal['p50']:.2f} ms, p99 "
            f"{normal['p99']:.2f} ms, max {normal['max']:.2f} ms", "p99 <= 4 ms",
