@@ -72,24 +72,6 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
-def descendants(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
-            except OSError:
-                continue
-            children.setdefault(parent, []).append(int(entry))
-    found, todo = [], [pid]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            found.append(child)
-            todo.append(child)
-    return found
-
-
 def process_type(pid):
     """Chromium's kind of process ("browser", "renderer", "gpu-process", ...), or None for a
     process that is not Chromium's. Chromium rewrites its command line into one string."""
@@ -112,7 +94,7 @@ class Processes:
 
     def sample(self):
         renderer = total = 0.0
-        for pid in descendants(self.root):
+        for pid in browser.descendants(self.root):
             kind = process_type(pid)
             try:
                 seconds = cpu_seconds(pid)
@@ -169,7 +151,11 @@ def race_intervals(stamps):
 def run(site, seconds, flags, label):
     profile = tempfile.mkdtemp(prefix="rcg-bench-profile-")
     server = browser.Server(site)
-    driver = browser.start_chromium(profile, os.devnull, flags)
+    try:
+        driver = browser.start_chromium(profile, os.devnull, flags)
+    except BaseException:
+        server.stop()
+        raise
     try:
         driver.set_script_timeout(30)
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",

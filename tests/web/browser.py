@@ -13,6 +13,7 @@ import base64
 import http.server
 import os
 import shutil
+import signal
 import socketserver
 import subprocess
 import sys
@@ -144,15 +145,41 @@ def start_chromium(user_data_dir, log_path, extra_flags=()):
     return webdriver.Chrome(service=service, options=chromium_options(user_data_dir, extra_flags))
 
 
+def descendants(pid):
+    """The PIDs of every process below `pid`, read from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
 def stop_chromium(driver):
-    """Quits through chromedriver; kills chromedriver's process by its PID if that fails."""
-    process = getattr(driver.service, "process", None)
+    """Quits through chromedriver, then kills by PID whatever of chromedriver and the
+    Chromium it started is still there."""
+    process = driver.service.process
+    started = descendants(process.pid)
     try:
         driver.quit()
     finally:
-        if process is not None and process.poll() is None:
+        if process.poll() is None:
             process.kill()
             process.wait(timeout=10)
+        for pid in started:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
 
 
 def unpack(zip_path, into):
@@ -192,13 +219,21 @@ class WebGame(Keyboard):
         self.session = session
         self.server = Server(site_dir)
         self.profile = tempfile.mkdtemp(prefix="profile-", dir=session.temp)
-        super().__init__(start_chromium(self.profile,
-                                        os.path.join(session.temp, "chromedriver.log"),
-                                        [DESKTOP_AUTOPLAY_POLICY]))
-        self.driver.set_script_timeout(30)
-        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                                    {"source": AUDIO_TAP})
-        self.driver.get(self.server.url)
+        try:
+            super().__init__(start_chromium(self.profile,
+                                            os.path.join(session.temp, "chromedriver.log"),
+                                            [DESKTOP_AUTOPLAY_POLICY]))
+        except BaseException:
+            self.server.stop()
+            raise
+        try:
+            self.driver.set_script_timeout(30)
+            self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": AUDIO_TAP})
+            self.driver.get(self.server.url)
+        except BaseException:
+            self.quit()
+            raise
         self.audio = PageAudio(self)
 
     # -- the page

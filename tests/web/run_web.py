@@ -37,7 +37,7 @@ def open_at_title(session, site=None):
 def case_page(session):
     """The page around the game: its title, the canvas centred on a dark page, the controls
     line under it, the focus on the canvas, and no scrolling by the game's keys."""
-    game, title = open_at_title(session)
+    game, _ = open_at_title(session)
     check(game.script("return document.title") == TITLE, "the page's title", f'"{TITLE}"',
           f'"{game.script("return document.title")}"')
     layout = game.script("""
