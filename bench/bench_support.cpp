@@ -1,12 +1,13 @@
 #include "bench_support.hpp"
 
+#include <SDL_stdinc.h>
+
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 void use_headless_drivers() {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
 }
 
 void enter_source_dir() {

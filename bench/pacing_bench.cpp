@@ -1,17 +1,18 @@
-// Pacing precision: the game's FramePacer against two common peers, each
+// Pacing precision: the game's FramePacer against two common peers (one where
+// SDL2_gfx is not built), each
 // holding a loop with about 2 ms of busy work per frame to 60 frames a
 // second. Every frame is stamped with CLOCK_MONOTONIC; the figures cover 600
 // frames after 60 warm-up frames.
 
 #include "bench_support.hpp"
+#include "process_cpu.hpp"
+#include "sdl_gfx_peer.hpp"
 
 #include "constants.hpp"
 #include "frame_pacer.hpp"
 
 #include <SDL.h>
-#include <SDL2_framerate.h>
 
-#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -48,15 +49,6 @@ double run_queue_wait_ms() {
     return schedstat >> on_cpu_ns >> waiting_ns ? waiting_ns / 1e6 : 0.0;
 }
 
-std::int64_t process_cpu_ns() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ns = [](const timeval& t) {
-        return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_usec * 1000LL;
-    };
-    return ns(usage.ru_utime) + ns(usage.ru_stime);
-}
-
 // Spins for WORK_NS of wall time, as a frame's drawing would keep the CPU
 // busy; returns the CPU time it took.
 std::int64_t simulated_work() {
@@ -67,13 +59,6 @@ std::int64_t simulated_work() {
     return clock_ns(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
 }
 
-// One way of pacing a loop: what it does at the start of a frame and how it
-// waits at the end. Built afresh for each run, right before its first frame.
-struct Pacing {
-    std::function<void()> frame_start = [] {};
-    std::function<void()> wait;
-};
-
 struct Peer {
     const char* name;
     std::function<Pacing()> make;
@@ -83,13 +68,6 @@ struct Peer {
 Pacing frame_pacer() {
     auto pacer = std::make_shared<FramePacer>();
     return {[] {}, [pacer] { pacer->wait(); }};
-}
-
-Pacing sdl_gfx_framerate_delay() {
-    auto manager = std::make_shared<FPSmanager>();
-    SDL_initFramerate(manager.get());
-    SDL_setFramerate(manager.get(), FPS);
-    return {[] {}, [manager] { SDL_framerateDelay(manager.get()); }};
 }
 
 // 1000/FPS rounded down to whole milliseconds, less what the frame took.
@@ -212,11 +190,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
-    std::vector<Peer> peers = {
-        {"FramePacer (the game's)", frame_pacer, true},
-        {"SDL2_gfx SDL_framerateDelay", sdl_gfx_framerate_delay, false},
-        {"SDL_Delay(16 - elapsed ms)", whole_millisecond_delay, false},
-    };
+    std::vector<Peer> peers = {{"FramePacer (the game's)", frame_pacer, true}};
+    if (sdl_gfx_available()) {
+        peers.push_back({"SDL2_gfx SDL_framerateDelay", sdl_gfx_framerate_delay, false});
+    }
+    peers.push_back({"SDL_Delay(16 - elapsed ms)", whole_millisecond_delay, false});
     if (ours_only) {
         peers.resize(1);
     }
