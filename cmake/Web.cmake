@@ -8,6 +8,16 @@
 #   racing-car-game-data.js  the loader of that package
 set(RCG_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 
+# emscripten keeps a config file for its own SDL2 "port", which downloads SDL2 when
+# linked: the game must find the libraries of scripts/build-deps instead.
+get_target_property(rcg_sdl_link SDL2::SDL2 INTERFACE_LINK_LIBRARIES)
+get_target_property(rcg_sdl_compile SDL2::SDL2 INTERFACE_COMPILE_OPTIONS)
+if("${rcg_sdl_link};${rcg_sdl_compile}" MATCHES "USE_SDL")
+  message(FATAL_ERROR "SDL2 was found as emscripten's own port (${SDL2_DIR}), which downloads "
+    "SDL2: configure with -DCMAKE_FIND_ROOT_PATH=<the prefix of scripts/build-deps>, as "
+    "scripts/build-web does")
+endif()
+
 # FatalError crosses the whole game to main's catch: exceptions stay on
 # (emscripten turns catching off by default).
 target_compile_options(racing_car_game_lib PUBLIC -fexceptions)
