@@ -30,11 +30,7 @@ TEST(Screen, OpensAtTheGameSizeWithItsTitle) {
 
 TEST(Screen, PresentKeepsWhatWasDrawnAndShowsWhatWasAddedSince) {
     Screen screen;
-    screen.fill(GRAY);
-    screen.fill_rect({10, 10, 20, 20}, RED);
-    screen.present();
-    screen.fill_rect({100, 100, 5, 5}, WHITE);
-    screen.present();
+    draw_across_two_presents(screen);
 
     EXPECT_EQ(screen.present_count(), 2u);
     EXPECT_TRUE(same_color(screen.pixel(15, 15), RED));      // from before the first present

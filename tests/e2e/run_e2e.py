@@ -420,6 +420,12 @@ def crash_once(session, game, reference):
     # The crash pause: the last race picture, with the crash bursts, stands still for 1 s
     # (give or take the time between two screenshots) before the title screen comes back.
     pause = frames[-1]
+    if len(frames) >= 2 and frames[-2].data != pause.data and \
+            title.taken_at - pause.taken_at < 0.2 and screens.shows_crash(frames[-2], crash_colours(session)):
+        # After the pause the game draws one more race frame, without the bursts, before
+        # the title screen; a screenshot may catch it (more often under Wine, which shows
+        # each frame when the game next reads its events).
+        pause = frames[-2]
     still = [f for f in frames if f.data == pause.data]
     stood = title.taken_at - still[0].taken_at
     check(len(still) >= 2 and CRASH_PAUSE - 0.5 <= stood <= CRASH_PAUSE + 0.6,
@@ -434,8 +440,9 @@ def crash_once(session, game, reference):
             race_score = reader.read(legible, 80, 20, harness.BLACK)
             if race_score is not None:
                 break
-    check(race_score is not None, "the race's score before the crash", "a legible score",
-          "none legible", pause)
+    if race_score is None:
+        # Traffic over the score on every picture kept: nothing to compare the title with.
+        return "traffic covered the score on every race picture before the crash"
 
     # The music stops: silence within the rest of the crash sound, and it stays.
     audio = game.audio

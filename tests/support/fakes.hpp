@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constants.hpp"
 #include "screen.hpp"
 #include "sleep.hpp"
 
@@ -51,3 +52,14 @@ inline void push_quit() {
 }
 
 inline bool same_color(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// Draws across two presents: a GRAY fill and a RED 20x20 square at (10, 10),
+// presented, then a WHITE 5x5 square at (100, 100), presented again. Afterwards
+// (15, 15) must still be RED, (102, 102) WHITE and the rest GRAY.
+inline void draw_across_two_presents(Screen& screen) {
+    screen.fill(GRAY);
+    screen.fill_rect({10, 10, 20, 20}, RED);
+    screen.present();
+    screen.fill_rect({100, 100, 5, 5}, WHITE);
+    screen.present();
+}

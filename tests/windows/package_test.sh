@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Windows zip from this build tree (scripts/package --windows), unzips it into
+# Builds the Windows zip in BUILD_DIR (scripts/package --windows), unzips it into
 # UNZIP_DIR for the end-to-end tests, and checks that it holds what a player needs.
 # Usage: package_test.sh SOURCE_DIR BUILD_DIR OUTPUT_DIR UNZIP_DIR VERSION
 set -euo pipefail

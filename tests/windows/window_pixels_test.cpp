@@ -1,6 +1,7 @@
 // What Windows shows in the game's window after presents through the window surface: the
 // screen keeps what was drawn before the last present, as the game's partial repaints need.
 #include "constants.hpp"
+#include "fakes.hpp"
 #include "screen.hpp"
 
 #include <SDL.h>
@@ -38,11 +39,7 @@ std::string text(SDL_Color c) {
 TEST(WindowsScreen, PresentingTwiceShowsTheFirstDrawingAndWhatWasAddedSince) {
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "windows") << "a real window is needed";
     Screen screen;
-    screen.fill(GRAY);
-    screen.fill_rect({10, 10, 20, 20}, RED);
-    screen.present();
-    screen.fill_rect({100, 100, 5, 5}, WHITE);
-    screen.present();
+    draw_across_two_presents(screen);
     SDL_PumpEvents();
 
     struct Case {
