@@ -190,17 +190,12 @@ def case_race_start(session):
     game.tap("space")
     # The race pauses 4 s while the music starts: the title screen stays, the sound begins.
     wanted_marks = [1.0, 2.5, 3.5]
-    shots = 0
-    while time.monotonic() - pressed_at < RACE_START_PAUSE - 0.4:
-        frame = game.screenshot("pause")
-        shots += 1
-        if frame.data != reference.data:
-            fail("the title screen stays during the 4 s pause after Space",
-                 "the screen unchanged for 3.6 s after Space",
-                 f"a different screen {frame.taken_at - pressed_at:.2f} s after Space", frame)
+
+    def mark_audio():
         while wanted_marks and time.monotonic() - pressed_at >= wanted_marks[0]:
             marks[wanted_marks.pop(0)] = audio.size()
-        time.sleep(0.1)
+
+    shots, _ = watch_start_pause(game, reference, pressed_at, mark_audio)
     check(shots >= 5, "screenshots during the pause", "at least 5", f"{shots}")
     check(set(marks) == {0.0, 1.0, 2.5, 3.5}, "audio sampled during the pause",
           "at 1.0, 2.5 and 3.5 s", f"{sorted(marks)}")
@@ -210,7 +205,33 @@ def case_race_start(session):
     music = audio.peak(marks[2.5], marks[3.5])
     check(music > SILENCE_PEAK, "the music plays on 2.5-3.5 s after Space (the engine sound lasts "
           "1.7 s)", f"captured peak above {SILENCE_PEAK}", f"{music}")
+    check_race_after_pause(session, game, reference, pressed_at)
 
+
+def watch_start_pause(game, reference, pressed_at, each_shot=None):
+    """Screenshots through the race start pause after Space (pressed at `pressed_at`): each
+    must still be the title screen `reference`. Calls `each_shot()` after each one. Returns
+    how many were taken and the longest a screenshot took, in seconds."""
+    shots = 0
+    slowest = 0.0
+    while time.monotonic() - pressed_at < RACE_START_PAUSE - 0.4:
+        asked = time.monotonic()
+        frame = game.screenshot("pause")
+        slowest = max(slowest, time.monotonic() - asked)
+        shots += 1
+        if frame.data != reference.data:
+            fail("the title screen stays during the 4 s pause after Space",
+                 "the screen unchanged for 3.6 s after Space",
+                 f"a different screen {frame.taken_at - pressed_at:.2f} s after Space", frame)
+        if each_shot:
+            each_shot()
+        time.sleep(0.1)
+    return shots, slowest
+
+
+def check_race_after_pause(session, game, reference, pressed_at):
+    """The race frames that follow the start pause: not before it ends, and a whole race
+    frame (road, five lane columns, the player car, the score)."""
     frame = wait_until(lambda: race_frame_or_none(game, reference), 4.0, 0)
     if not frame:
         fail("race frames after the pause", "a race frame within 8 s of Space",
@@ -313,42 +334,48 @@ def steer_to_the_edge(session, game, reference):
     return None
 
 
+def at_title(session, name):
+    """A fresh game (its asset root named `name`) at its title screen, with that screen."""
+    game = open_game(session, name)
+    return game, wait_for_title(session, game)
+
+
+def until_seen_through(what, expected, tries, start, play):
+    """Plays `play(game, reference)` on fresh games, `start(attempt)` giving each one at its
+    title screen with that screen, until a play returns None: every check ran. Anything else
+    it returns says why that game told nothing (its race ended too early), and the next try
+    starts; fails after `tries` of them."""
+    reasons = []
+    for attempt in range(tries):
+        # A fresh game for each try: quicker than waiting for the last race to crash.
+        game, reference = start(attempt)
+        try:
+            reason = play(game, reference)
+        finally:
+            game.quit()
+        if reason is None:
+            return
+        print(f"  {what}: try {attempt + 1} told nothing: {reason}")
+        reasons.append(reason)
+    fail(what, f"{expected} in {tries} tries", "; ".join(reasons))
+
+
 def case_steering(session):
     for part in (steer_and_release, steer_to_the_edge):
-        reasons = []
-        for attempt in range(5):
-            # A fresh game for each try: quicker than waiting for the last race to crash.
-            game = open_game(session, f"{part.__name__}-{attempt}")
-            try:
-                reference = wait_for_title(session, game)
-                reason = part(session, game, reference)
-            finally:
-                game.quit()
-            if reason is None:
-                break
-            print(f"  {part.__name__}: try {attempt + 1} told nothing: {reason}")
-            reasons.append(reason)
-        else:
-            fail(f"{part.__name__}: seen through in one race", "a race not ended early in 5 tries",
-                 "; ".join(reasons))
+        until_seen_through(f"{part.__name__}: seen through in one race", "a race not ended early",
+                           5, lambda attempt: at_title(session, f"{part.__name__}-{attempt}"),
+                           lambda game, reference: part(session, game, reference))
 
 
 def case_crash(session):
-    notes = []
-    for attempt in range(5):
-        game = open_game(session, f"crash-{attempt}")
-        try:
-            reference = wait_for_title(session, game)
-            start_race(game, reference)
-            note = crash_once(session, game, reference)
-        finally:
-            game.quit()
-        if note is None:
-            return
-        print(f"  try {attempt + 1} told nothing: {note}")
-        notes.append(note)
-    fail("a crash seen after the race scored", "a race that scores before its crash in 5 tries",
-         "; ".join(notes))
+    until_seen_through("a crash seen after the race scored", "a race that scores before its crash",
+                       5, lambda attempt: at_title(session, f"crash-{attempt}"),
+                       lambda game, reference: race_into_a_crash(session, game, reference))
+
+
+def race_into_a_crash(session, game, reference):
+    start_race(game, reference)
+    return crash_once(session, game, reference)
 
 
 def crash_once(session, game, reference):
@@ -902,31 +929,38 @@ def main():
                         help="seconds after which the case gives up and cleans up")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
+    return run_case(
+        args.case, CASES[args.case], args.artifacts, args.deadline,
+        lambda: Session(harness.Launch(os.path.abspath(args.game), args.wine),
+                        os.path.abspath(args.assets), os.path.abspath(args.artifacts),
+                        XVFB_ARGS.get(args.case, ())))
 
+
+def run_case(name, case, artifacts, deadline, open_session):
+    """Runs `case` in the session `open_session()` gives, within `deadline` seconds; prints
+    PASS or FAIL with what went wrong and returns the exit status."""
     # Stop cleanly (and so stop what was started) when CTest or a person interrupts.
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGALRM):
         signal.signal(number, _interrupt)
-    signal.alarm(args.deadline)
+    signal.alarm(deadline)
     started = time.monotonic()
     try:
-        with Session(harness.Launch(os.path.abspath(args.game), args.wine),
-                     os.path.abspath(args.assets),
-                     os.path.abspath(args.artifacts), XVFB_ARGS.get(args.case, ())) as session:
-            CASES[args.case](session)
+        with open_session() as session:
+            case(session)
     except CheckFailed as error:
-        print(f"FAIL {args.case}: {error}")
-        print(f"(screenshots of this run: {args.artifacts})")
+        print(f"FAIL {name}: {error}")
+        print(f"(screenshots of this run: {artifacts})")
         return 1
     except Interrupted as error:
-        print(f"FAIL {args.case}: interrupted by {error} after {time.monotonic() - started:.0f} s")
+        print(f"FAIL {name}: interrupted by {error} after {time.monotonic() - started:.0f} s")
         return 1
     except Exception:
         traceback.print_exc(file=sys.stdout)
-        print(f"FAIL {args.case}: the harness broke (above)")
+        print(f"FAIL {name}: the harness broke (above)")
         return 1
     finally:
         signal.alarm(0)
-    print(f"PASS {args.case} in {time.monotonic() - started:.1f} s")
+    print(f"PASS {name} in {time.monotonic() - started:.1f} s")
     return 0
 
 

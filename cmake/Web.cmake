@@ -1,0 +1,67 @@
+# The browser build (emscripten). Everything a web server needs ends up in
+# ${CMAKE_BINARY_DIR}/site:
+#   index.html               the page (web/index.html)
+#   racing-car-game.js/.wasm the game
+#   racing-car-game.data     the asset folder, unpacked at /assets before main
+#                            starts; the working directory is /, so the asset
+#                            root is the same rule as on the desktop
+#   racing-car-game-data.js  the loader of that package
+set(RCG_SITE_DIR "${CMAKE_BINARY_DIR}/site")
+
+# emscripten keeps a config file for its own SDL2 "port", which downloads SDL2 when
+# linked: the game must find the libraries of scripts/build-deps instead.
+get_target_property(rcg_sdl_link SDL2::SDL2 INTERFACE_LINK_LIBRARIES)
+get_target_property(rcg_sdl_compile SDL2::SDL2 INTERFACE_COMPILE_OPTIONS)
+if("${rcg_sdl_link};${rcg_sdl_compile}" MATCHES "USE_SDL")
+  message(FATAL_ERROR "SDL2 was found as emscripten's own port (${SDL2_DIR}), which downloads "
+    "SDL2: configure with -DCMAKE_FIND_ROOT_PATH=<the prefix of scripts/build-deps>, as "
+    "scripts/build-web does")
+endif()
+
+# FatalError crosses the whole game to main's catch: exceptions stay on
+# (emscripten turns catching off by default).
+target_compile_options(racing_car_game_lib PUBLIC -fexceptions)
+target_link_options(racing_car_game_lib PUBLIC -fexceptions)
+
+set_target_properties(racing-car-game PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY "${RCG_SITE_DIR}"
+  SUFFIX ".js")
+target_link_options(racing-car-game PRIVATE
+  # The 4 s and 1 s pauses and the pacer's wait block the game as on the
+  # desktop; ASYNCIFY lets them unwind to the browser and resume afterwards.
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=16384
+  -sALLOW_MEMORY_GROWTH
+  # main returning (after a fatal failure) ends the runtime: the page learns
+  # of it through Module.onExit, and nothing of the game is left running.
+  -sEXIT_RUNTIME
+  # The assets come in a package of their own, which needs the file system.
+  -sFORCE_FILESYSTEM
+  -sENVIRONMENT=web
+  "@${CMAKE_BINARY_DIR}/web-link-helpers.rsp")
+# JavaScript helpers that SDL's browser audio calls from its inline scripts. Their
+# names begin with "$", which CMake cannot pass on a link line intact; emcc reads
+# them from this response file instead.
+file(WRITE "${CMAKE_BINARY_DIR}/web-link-helpers.rsp"
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall\n")
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(RCG_FILE_PACKAGER "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py" CACHE FILEPATH
+  "emscripten's file_packager.py, which packs the asset folder")
+file(GLOB_RECURSE rcg_asset_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*")
+add_custom_command(
+  OUTPUT "${RCG_SITE_DIR}/racing-car-game.data" "${RCG_SITE_DIR}/racing-car-game-data.js"
+  COMMAND "${Python3_EXECUTABLE}" "${RCG_FILE_PACKAGER}" racing-car-game.data
+          --preload "${PROJECT_SOURCE_DIR}/assets@/assets"
+          --js-output=racing-car-game-data.js --no-node
+  WORKING_DIRECTORY "${RCG_SITE_DIR}"
+  DEPENDS ${rcg_asset_files}
+  COMMENT "Packing assets/ for the browser"
+  VERBATIM)
+configure_file("${PROJECT_SOURCE_DIR}/web/index.html" "${RCG_SITE_DIR}/index.html" COPYONLY)
+add_custom_target(rcg_web_assets ALL
+  DEPENDS "${RCG_SITE_DIR}/racing-car-game.data" "${RCG_SITE_DIR}/racing-car-game-data.js")
+add_dependencies(racing-car-game rcg_web_assets)
+
+# Read by scripts/package (the version in the zip's name).
+file(WRITE "${CMAKE_BINARY_DIR}/packaging/package-info" "RCG_VERSION='${PROJECT_VERSION}'\n")

@@ -1,0 +1,383 @@
+"""What the browser tests stand on: the unzipped web package served by Python's http.server on
+127.0.0.1, a headless Chromium of their own (Debian's chromium and chromium-driver, driven by
+python3-selenium) with a fresh profile, the canvas read back pixel by pixel, key presses sent as
+the browser's own trusted input, and the sound the page plays read through an analyser tapped
+into its audio graph.
+
+`WebGame` offers what the end-to-end tests' `Game` offers (screenshot, key_down, key_up, tap,
+hold, running, quit), so their steps (tests/e2e/run_e2e.py) play the browser game as well.
+Everything started here is stopped by its PID in `finally` blocks.
+"""
+
+import base64
+import http.server
+import os
+import shutil
+import signal
+import socketserver
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+
+import harness  # noqa: E402
+from harness import HEIGHT, WIDTH, Frame, check, fail, wait_until  # noqa: E402
+
+from selenium import webdriver  # noqa: E402
+from selenium.common.exceptions import NoAlertPresentException  # noqa: E402
+from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+
+# The flags every headless run here uses; no network beyond 127.0.0.1, nothing of a profile kept.
+CHROMIUM_FLAGS = [
+    "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    "--window-size=800,1000",
+]
+# Headless Chromium lets any page start its sound; a desktop browser waits for the player's
+# first key or click. The tests run with the desktop's policy, so that they see that wait.
+DESKTOP_AUTOPLAY_POLICY = "--autoplay-policy=document-user-activation-required"
+
+KEYS = {"space": Keys.SPACE, "Left": Keys.LEFT, "Right": Keys.RIGHT, "Up": Keys.UP,
+        "Down": Keys.DOWN}
+
+# Before the page's own scripts: an analyser on every audio context, fed by whatever the page
+# connects to the speakers, so a test can read how loud the page plays.
+AUDIO_TAP = """
+(function () {
+  var connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target) {
+    if (target instanceof AudioDestinationNode) {
+      var context = target.context;
+      if (!context.rcgTap) {
+        context.rcgTap = context.createAnalyser();
+        context.rcgTap.fftSize = 2048;
+        window.rcgAudioContexts = (window.rcgAudioContexts || []).concat([context]);
+      }
+      connect.call(this, context.rcgTap);
+    }
+    return connect.apply(this, arguments);
+  };
+})();
+"""
+
+# Resolves to the loudest sample (on the 16-bit scale) heard over `seconds`.
+READ_PEAK = """
+var seconds = arguments[0], done = arguments[arguments.length - 1];
+var contexts = window.rcgAudioContexts || [];
+var peak = 0, buffer = new Float32Array(2048);
+var until = performance.now() + seconds * 1000;
+(function sample() {
+  contexts.forEach(function (context) {
+    context.rcgTap.getFloatTimeDomainData(buffer);
+    for (var i = 0; i < buffer.length; i++) {
+      peak = Math.max(peak, Math.abs(buffer[i]) * 32768);
+    }
+  });
+  if (performance.now() < until) {
+    setTimeout(sample, 10);
+  } else {
+    done(Math.round(peak));
+  }
+})();
+"""
+
+READ_CANVAS = """
+var canvas = document.getElementById('canvas');
+var pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+var rgb = new Uint8Array(canvas.width * canvas.height * 3);
+for (var i = 0, j = 0; i < pixels.length; i += 4, j += 3) {
+  rgb[j] = pixels[i]; rgb[j + 1] = pixels[i + 1]; rgb[j + 2] = pixels[i + 2];
+}
+var text = '';
+for (var k = 0; k < rgb.length; k += 0x8000) {
+  text += String.fromCharCode.apply(null, rgb.subarray(k, k + 0x8000));
+}
+return [canvas.width, canvas.height, btoa(text)];
+"""
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".js": "text/javascript"})
+
+    def log_message(self, *args):
+        pass
+
+
+class Server:
+    """http.server on 127.0.0.1 and a free port, serving one directory, in a thread."""
+
+    def __init__(self, directory):
+        handler = lambda *a, **k: QuietHandler(*a, directory=directory, **k)  # noqa: E731
+        self.httpd = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+        self.httpd.daemon_threads = True
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def chromium_options(user_data_dir, extra_flags=()):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in CHROMIUM_FLAGS + [f"--user-data-dir={user_data_dir}"] + list(extra_flags):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    return options
+
+
+def start_chromium(user_data_dir, log_path, extra_flags=()):
+    service = Service(CHROMEDRIVER, log_path=log_path)
+    return webdriver.Chrome(service=service, options=chromium_options(user_data_dir, extra_flags))
+
+
+def descendants(pid):
+    """The PIDs of every process below `pid`, read from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def stop_chromium(driver):
+    """Quits through chromedriver, then kills by PID whatever of chromedriver and the
+    Chromium it started is still there."""
+    process = driver.service.process
+    started = descendants(process.pid)
+    try:
+        driver.quit()
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait(timeout=10)
+        for pid in started:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+
+def unpack(zip_path, into):
+    with zipfile.ZipFile(zip_path) as archive:
+        archive.extractall(into)
+    return into
+
+
+class Keyboard:
+    """Key presses as the browser's own trusted input events, to whatever the page does with
+    them."""
+
+    def __init__(self, driver):
+        self.driver = driver
+
+    def key_down(self, key):
+        ActionChains(self.driver).key_down(KEYS[key]).perform()
+
+    def key_up(self, key):
+        ActionChains(self.driver).key_up(KEYS[key]).perform()
+
+    def tap(self, key):
+        ActionChains(self.driver).key_down(KEYS[key]).key_up(KEYS[key]).perform()
+
+    def hold(self, key, seconds):
+        self.key_down(key)
+        try:
+            time.sleep(seconds)
+        finally:
+            self.key_up(key)
+
+
+class WebGame(Keyboard):
+    """The game in one Chromium tab."""
+
+    def __init__(self, session, site_dir):
+        self.session = session
+        self.server = Server(site_dir)
+        self.profile = tempfile.mkdtemp(prefix="profile-", dir=session.temp)
+        try:
+            super().__init__(start_chromium(self.profile,
+                                            os.path.join(session.temp, "chromedriver.log"),
+                                            [DESKTOP_AUTOPLAY_POLICY]))
+        except BaseException:
+            self.server.stop()
+            raise
+        try:
+            self.driver.set_script_timeout(30)
+            self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": AUDIO_TAP})
+            self.driver.get(self.server.url)
+        except BaseException:
+            self.quit()
+            raise
+        self.audio = PageAudio(self)
+
+    # -- the page
+
+    def running(self):
+        return self.exit_status() is None
+
+    def exit_status(self):
+        """The game's exit status once it has ended (the page records it), else None."""
+        status = self.driver.execute_script(
+            "return document.getElementById('game').dataset.exitStatus")
+        return None if status is None else int(status)
+
+    def report(self):
+        return self.driver.execute_script("return document.getElementById('report').textContent")
+
+    def alert_text(self, timeout):
+        """The text of the alert the page shows, accepted; None when none comes."""
+        def alert():
+            try:
+                return self.driver.switch_to.alert
+            except NoAlertPresentException:
+                return None
+        box = wait_until(alert, timeout, 0.1)
+        if box is None:
+            return None
+        text = box.text
+        box.accept()
+        return text
+
+    def script(self, source, *args):
+        return self.driver.execute_script(source, *args)
+
+    def quit(self):
+        if self.server is None:
+            return
+        try:
+            stop_chromium(self.driver)
+        finally:
+            self.server.stop()
+            self.server = None
+
+    stop = quit
+
+    # -- the canvas
+
+    def find_canvas(self, timeout=30):
+        """Waits for the game to draw its first frame."""
+        def drawn():
+            frame = self.frame()
+            return frame if any(frame.data[i] for i in range(0, len(frame.data), 997)) else None
+        frame = wait_until(drawn, timeout, 0.1)
+        if frame is None:
+            fail("the game draws on the canvas",
+                 f"a frame on the 480 x 800 canvas within {timeout} s", "a blank canvas",
+                 self.screenshot("blank"))
+        return frame
+
+    def frame(self):
+        width, height, data = self.driver.execute_script(READ_CANVAS)
+        frame = Frame(width, height, base64.b64decode(data), time.monotonic())
+        check((width, height) == (WIDTH, HEIGHT), "the canvas size", f"{WIDTH} x {HEIGHT}",
+              f"{width} x {height}")
+        return frame
+
+    def screenshot(self, label):
+        """The canvas as drawn, saved under `label`."""
+        frame = self.frame()
+        self.session.save(frame, label)
+        return frame
+
+    def page_screenshot(self, label):
+        path = self.session.next_path(label)
+        self.driver.save_screenshot(path)
+        return path
+
+
+class PageAudio:
+    """How loud the page plays, through the analysers AUDIO_TAP put on its audio contexts."""
+
+    def __init__(self, game):
+        self.game = game
+
+    def states(self):
+        return self.game.script(
+            "return (window.rcgAudioContexts || []).map(function (c) { return c.state; })")
+
+    def sdl_context_state(self):
+        """The state of the audio context the game's audio library opened, or None."""
+        return self.game.script(
+            "return window.Module && Module.SDL2 && Module.SDL2.audioContext ? "
+            "Module.SDL2.audioContext.state : null")
+
+    def peak_during(self, seconds):
+        return self.game.driver.execute_async_script(READ_PEAK, seconds)
+
+
+class WebSession(harness.Session):
+    """One test: a temporary directory, the unzipped package (and variants of it), and the
+    browsers started. Leaves nothing behind but the screenshots under the artifacts
+    directory."""
+
+    def __init__(self, package_zip, assets_dir, artifacts_dir, file_packager):
+        super().__init__(None, assets_dir, artifacts_dir)
+        self.package_zip = package_zip
+        self.file_packager = file_packager
+        self.site = None
+
+    def __enter__(self):
+        shutil.rmtree(self.artifacts_dir, ignore_errors=True)
+        os.makedirs(self.artifacts_dir)
+        self.temp = tempfile.mkdtemp(prefix="rcg-web-")
+        self.site = unpack(self.package_zip, os.path.join(self.temp, "site"))
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            for game in self.games:
+                game.quit()
+        finally:
+            shutil.rmtree(self.temp, ignore_errors=True)
+        return False
+
+    def next_path(self, label):
+        self.shots += 1
+        return os.path.join(self.artifacts_dir, f"{self.shots:03d}-{label}.png")
+
+    def site_without(self, name):
+        """A copy of the package whose asset data leaves out assets/`name`, packed again with
+        emscripten's file packager as the build packs it."""
+        site = os.path.join(self.temp, f"site-without-{name.replace('/', '-')}")
+        shutil.copytree(self.site, site)
+        assets = os.path.join(self.temp, "assets-" + os.path.basename(site))
+        shutil.copytree(self.assets_dir, assets)
+        os.remove(os.path.join(assets, name))
+        subprocess.run([sys.executable, self.file_packager, "racing-car-game.data",
+                        "--preload", f"{assets}@/assets", "--js-output=racing-car-game-data.js",
+                        "--no-node"], cwd=site, check=True, capture_output=True, timeout=120)
+        return site
+
+    def open_game(self, site=None):
+        game = WebGame(self, site or self.site)
+        self.games.append(game)
+        return game
+
+
+__all__ = ["Keyboard", "WebSession", "WebGame", "check", "fail", "wait_until"]

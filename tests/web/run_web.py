@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Browser tests: the web package, unzipped and served on 127.0.0.1, played in headless
+Chromium as a player would.
+
+Usage: run_web.py --package ZIP --assets DIR --file-packager PATH --artifacts DIR CASE
+
+Each CASE is one CTest test (label `web`, see CMakeLists.txt). Exits 0 when every check holds,
+1 with what was expected, what was seen and the screenshot's path when one does not. The steps
+of a race are the end-to-end tests' own (tests/e2e/run_e2e.py), played through `WebGame`.
+"""
+
+import argparse
+import os
+import sys
+import time
+
+sys.dont_write_bytecode = True  # leave no __pycache__ beside the sources
+import browser  # noqa: E402  (puts tests/e2e on the path)
+from browser import WebSession, check, wait_until  # noqa: E402
+from harness import SILENCE_PEAK, TITLE  # noqa: E402
+import run_e2e  # noqa: E402
+
+# Whatever the tab does when nothing of the game runs: well under this share of its thread.
+IDLE_SHARE = 0.5
+
+
+def open_at_title(session, site=None):
+    game = session.open_game(site)
+    game.find_canvas()
+    return game, run_e2e.wait_for_title(session, game, score=0, timeout=30)
+
+
+# ---------------------------------------------------------------------------------------------
+# Cases
+
+
+def case_page(session):
+    """The page around the game: its title, the canvas centred on a dark page, the controls
+    line under it, the focus on the canvas, and no scrolling by the game's keys."""
+    game, _ = open_at_title(session)
+    check(game.script("return document.title") == TITLE, "the page's title", f'"{TITLE}"',
+          f'"{game.script("return document.title")}"')
+    layout = game.script("""
+        var canvas = document.getElementById('canvas').getBoundingClientRect();
+        var controls = document.getElementById('controls').getBoundingClientRect();
+        var background = getComputedStyle(document.body).backgroundColor.match(/\\d+/g);
+        return {left: canvas.left, right: canvas.right, width: canvas.width,
+                height: canvas.height, viewport: document.documentElement.clientWidth,
+                controlsTop: controls.top, canvasBottom: canvas.bottom,
+                controls: document.getElementById('controls').textContent,
+                background: background.slice(0, 3).map(Number)};""")
+    check((layout["width"], layout["height"]) == (480, 800), "the canvas as shown",
+          "480 x 800 CSS pixels", f'{layout["width"]} x {layout["height"]}')
+    margin = (layout["left"], layout["viewport"] - layout["right"])
+    check(abs(margin[0] - margin[1]) <= 1, "the canvas centred", "equal margins left and right",
+          f"{margin}")
+    check(max(layout["background"]) <= 48, "a dark page", "a background no lighter than #303030",
+          f'rgb{tuple(layout["background"])}')
+    check(layout["controlsTop"] >= layout["canvasBottom"] and "Space" in layout["controls"],
+          "a line of controls under the canvas", 'a line naming "Space" below the canvas',
+          f'{layout["controls"]!r} at y = {layout["controlsTop"]}')
+    page = game.page_screenshot("page")
+
+    for how, give in (("a click on the page",
+                       lambda: game.driver.find_element("id", "controls").click()),
+                      ("a key", lambda: game.tap("Up"))):
+        game.script("document.activeElement.blur();")
+        give()
+        focus = game.script("return document.activeElement.id")
+        check(focus == "canvas", f"{how} gives the canvas the keyboard focus",
+              "document.activeElement is the canvas", f"{focus!r}")
+
+    check_keys_do_not_scroll(game, "while the game runs")
+    print(f"  page screenshot: {page}")
+
+
+def check_keys_do_not_scroll(game, when):
+    """In a window too short for the page, so that it can scroll, the game's keys must not
+    scroll it."""
+    game.driver.set_window_size(800, 500)
+    wait_until(lambda: game.script("return window.innerHeight") < 700, 5)
+    check(game.script("return document.documentElement.scrollHeight > window.innerHeight"),
+          "the short window can scroll", "a page taller than the window", "not", None)
+    game.script("window.scrollTo(0, 0)")
+    for key in ("Down", "space", "Up", "Left", "Right"):
+        game.tap(key)
+        time.sleep(0.3)
+        scrolled = game.script("return window.scrollY")
+        check(scrolled == 0, f"{when}: {key} does not scroll the page", "window.scrollY 0",
+              f"{scrolled}")
+
+
+def case_title_screen(session):
+    open_at_title(session)
+
+
+def case_race_start(session):
+    """Space starts a race after the 4 s pause, during which the tab stays responsive."""
+    game, reference = open_at_title(session)
+    pressed_at = time.monotonic()
+    game.tap("space")
+    shots, slowest = run_e2e.watch_start_pause(game, reference, pressed_at)
+    # A tab frozen by the pause would answer nothing until it ends.
+    check(shots >= 5 and slowest < 1.5, "the tab answers during the pause",
+          "at least 5 canvas reads, each within 1.5 s", f"{shots}, the slowest {slowest:.2f} s")
+    run_e2e.check_race_after_pause(session, game, reference, pressed_at)
+
+
+def case_steering(session):
+    """Holding Left (pressed during the start pause) takes the car to the left edge."""
+    run_e2e.until_seen_through(
+        "steering to the left edge seen through in one race", "a race not ended early", 5,
+        lambda attempt: open_at_title(session),
+        lambda game, reference: run_e2e.steer_to_the_edge(session, game, reference))
+
+
+def case_crash(session):
+    """Traffic hits the car: the crash pause, the music stops, the title screen shows the
+    race's score."""
+    run_e2e.until_seen_through(
+        "a crash seen after the race scored", "a race that scores before its crash", 5,
+        lambda attempt: open_at_title(session),
+        lambda game, reference: run_e2e.race_into_a_crash(session, game, reference))
+
+
+def case_audio(session):
+    """The sound waits for the first key, as browsers want, and then plays."""
+    game, _ = open_at_title(session)
+    before = game.audio.sdl_context_state()
+    check(before == "suspended", "before any key: the game's audio context",
+          '"suspended" (a browser starts sound only after a key or a click)', f"{before!r}")
+    game.tap("space")
+    state = wait_until(lambda: game.audio.sdl_context_state() == "running", 3, 0.05)
+    check(state, "after the first key (Space): the game's audio context", '"running"',
+          f"{game.audio.sdl_context_state()!r}")
+    peak = game.audio.peak_during(1.5)
+    check(peak > SILENCE_PEAK, "the music and the engine sound play during the start pause",
+          f"a peak above {SILENCE_PEAK} on the 16-bit scale", f"{peak}")
+    print(f"  audio context {before} -> running, peak {peak} after Space")
+
+
+def main_thread_busy(game, seconds):
+    """The share of `seconds` that the tab's main thread spent running tasks."""
+    game.driver.execute_cdp_cmd("Performance.enable", {})
+
+    def task_seconds():
+        metrics = game.driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+        return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+
+    start = task_seconds()
+    time.sleep(seconds)
+    return (task_seconds() - start) / seconds
+
+
+def case_missing_menu_car(session):
+    """A package without assets/menu_car.png: the fatal report, in an alert and on the page,
+    names it, and the game stops."""
+    site = session.site_without("menu_car.png")
+    game = session.open_game(site)
+    alert = game.alert_text(30)
+    check(alert is not None, "the report comes as an alert", "an alert within 30 s", "none")
+    wanted = "/assets/menu_car.png"
+    check(TITLE in alert and wanted in alert, "the alert names the file",
+          f'"{TITLE}" and "{wanted}"', f"{alert!r}")
+    shown = wait_until(game.report, 5, 0.1)
+    check(shown and shown.startswith("Racing Car Game: ") and wanted in shown,
+          "the page shows the report", f'"Racing Car Game: ..." naming "{wanted}"', f"{shown!r}")
+    status = wait_until(game.exit_status, 5, 0.1)
+    check(status == 1, "the game ends", "exit status 1", f"{status}")
+    visible = game.script("""
+        var r = document.getElementById('report').getBoundingClientRect();
+        return r.width > 0 && r.height > 0 && r.bottom <= window.innerHeight;""")
+    check(visible, "the report is in view", "a box inside the window", "hidden or off-screen")
+    game.page_screenshot("fatal-report")
+    # The game's own key handling has gone with it; the page still keeps its keys.
+    check_keys_do_not_scroll(game, "after the report")
+    busy = main_thread_busy(game, 2.0)
+    check(busy < IDLE_SHARE, "nothing is left running after the report",
+          f"the tab's main thread busy less than {IDLE_SHARE:.0%} of 2 s", f"{busy:.1%}")
+    print(f"  alert: {alert!r}; main thread afterwards {busy:.1%} busy")
+
+
+CASES = {
+    "page": case_page,
+    "title_screen": case_title_screen,
+    "race_start": case_race_start,
+    "steering": case_steering,
+    "crash": case_crash,
+    "audio": case_audio,
+    "missing_menu_car": case_missing_menu_car,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--package", required=True, help="the web zip")
+    parser.add_argument("--assets", required=True)
+    parser.add_argument("--file-packager", required=True)
+    parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--deadline", type=int, default=150,
+                        help="seconds after which the case gives up and cleans up")
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    return run_e2e.run_case(
+        args.case, CASES[args.case], args.artifacts, args.deadline,
+        lambda: WebSession(os.path.abspath(args.package), os.path.abspath(args.assets),
+                           os.path.abspath(args.artifacts), args.file_packager))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
