@@ -7,6 +7,6 @@
 // unwinds the game's stack (the build uses ASYNCIFY), lets the browser run for
 // the time asked and then resumes the game where it stopped, so the game
 // still sees a sleep that blocks it.
-void sleep_on_platform(int seconds) {
-    emscripten_sleep(static_cast<unsigned>(seconds) * 1000U);
+void sleep_on_platform(std::chrono::milliseconds duration) {
+    emscripten_sleep(static_cast<unsigned>(duration.count()));
 }
