@@ -31,7 +31,12 @@ void fail_file(const std::string& what, const std::string& path) {
 
 void report_fatal(const std::string& message) {
     std::cerr << "Racing Car Game: " << message << std::endl;
-    if (display_is_there()) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Racing Car Game", message.c_str(), nullptr);
+    if (display_is_there() &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Racing Car Game", message.c_str(),
+                                 nullptr) != 0) {
+        // Without this line a player whose box cannot be drawn (on X11, when the
+        // core fonts are missing) would never learn why nothing showed up.
+        std::cerr << "Racing Car Game: the message box with this report could not be shown: "
+                  << sdl_error_text() << std::endl;
     }
 }

@@ -45,6 +45,19 @@ std::vector<SDL_Event> take_pending_events() {
     return batch;
 }
 
+// The race start and crash pauses stop the game but keep moving the input
+// that arrives meanwhile from the display connection into SDL's event queue,
+// where it waits, as before, for the next process_events. Left on the
+// connection, a flood of key presses (a stuck or scripted keyboard) piles up
+// there during each pause without bound, and SDL's X11 key-repeat check
+// scans all of that backlog for every key release it takes from it: the
+// game fell ever further behind, its memory grew by about 45 MB per 100,000
+// presses and a quit request waited behind it for minutes. SDL's own queue
+// holds at most 65535 events and drops the rest.
+void pause_the_game(int seconds) {
+    sleep_seconds(seconds, [] { SDL_PumpEvents(); });
+}
+
 bool is_fresh_key_down(const SDL_Event& event) {
     return event.type == SDL_KEYDOWN && event.key.repeat == 0;
 }
@@ -90,7 +103,7 @@ void Game::start_race() {
     for (Car& car : cars) {
         car.load_random();
     }
-    sleep_seconds(RACE_START_PAUSE_SECONDS);
+    pause_the_game(RACE_START_PAUSE_SECONDS);
 }
 
 void Game::handle_play_event(const SDL_Event& event) {
@@ -136,7 +149,7 @@ void Game::crash_into(Car& car, Screen& screen) {
     player.crash_sound.play();
     player.draw_crash(screen);
     car.draw_crash(screen);
-    sleep_seconds(CRASH_PAUSE_SECONDS);
+    pause_the_game(CRASH_PAUSE_SECONDS);
     SDL_ShowCursor(SDL_ENABLE);
 }
 

@@ -20,8 +20,8 @@ void play() {
 }  // namespace
 
 int main(int, char**) {
+    catch_quit_signals();  // first: SDL's drivers may write to stderr while they start
     MediaLibraries media;
-    catch_quit_signals();
     try {
         play();
         return 0;

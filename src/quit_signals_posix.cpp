@@ -23,9 +23,10 @@ void catch_unless_ignored(int number) {
 
 }  // namespace
 
-// SDL's own handlers for SIGTERM and SIGINT turn the signal into an SDL_QUIT
-// event the next time events are pumped; an event queue that a flood of input
-// has filled drops that event, and the request with it. A flag is never lost.
+// SDL's own handlers for SIGTERM and SIGINT (which it installs only where it
+// finds the default) turn the signal into an SDL_QUIT event the next time
+// events are pumped; an event queue that a flood of input has filled drops
+// that event, and the request with it. A flag is never lost.
 void catch_quit_signals() {
     for (int number : {SIGTERM, SIGINT, SIGHUP}) {
         catch_unless_ignored(number);

@@ -2,8 +2,9 @@
 
 #include <functional>
 
-// Blocks the whole program for `seconds` whole seconds.
-void sleep_seconds(int seconds);
+// Blocks the whole program for `seconds` whole seconds. `meanwhile`, when
+// given, runs every few milliseconds until the time is up.
+void sleep_seconds(int seconds, const std::function<void()>& meanwhile = {});
 
 // For tests only: replace what sleep_seconds does (nullptr restores the real sleep).
 void replace_sleep_for_testing(std::function<void(int)> sleeper);

@@ -4,10 +4,12 @@
 #include "picture.hpp"
 #include "random.hpp"
 #include "resource_path.hpp"
+#include "sleep.hpp"
 #include "sound.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -102,6 +104,16 @@ TEST(FatalReport, NamesTheFullPathAndSdlsOwnReason) {
     }
     root.write_file("assets/garbage.wav", "not a sound at all");
     EXPECT_THROW(Sound::load(root.path("assets/garbage.wav")), FatalError);
+}
+
+// The game's pauses keep input moving meanwhile: the work runs again and
+// again through the pause, which still lasts its whole time.
+TEST(Sleep, RunsItsMeanwhileThroughThePauseAndLastsTheWholeSecond) {
+    int calls = 0;
+    const auto started = std::chrono::steady_clock::now();
+    sleep_seconds(1, [&] { ++calls; });
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_GE(calls, 2) << "the meanwhile work must run more than once in a second";
 }
 
 namespace {

@@ -117,6 +117,35 @@ def parse_pnm(blob):
             blob[match.end():])
 
 
+def parse_xwd(blob):
+    """An X window dump of 8-bit red, green and blue in 32-bit pixels (a 24-bit visual) as a
+    Frame; None for any other pixel layout."""
+    fields = array.array("I", blob[:100])
+    if len(fields) < 25:
+        return None
+    if fields[0] > 0xffff:  # written big-endian: this machine's order is the other one
+        fields.byteswap()
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks = (fields[14], fields[15], fields[16])
+    colours = fields[19]
+    if bits_per_pixel != 32 or bytes_per_line != width * 4 or \
+            masks not in ((0xff0000, 0xff00, 0xff), (0xff, 0xff00, 0xff0000)):
+        return None
+    start = header_size + 12 * colours
+    image = blob[start:start + height * bytes_per_line]
+    if len(image) != height * bytes_per_line:
+        return None
+    # Where red, green and blue sit in each pixel's four bytes, as stored.
+    shifts = [{0xff: 0, 0xff00: 8, 0xff0000: 16}[m] // 8 for m in masks]
+    if byte_order == 1:  # MSBFirst
+        shifts = [3 - i for i in shifts]
+    rgb = bytearray(width * height * 3)
+    for channel, at in enumerate(shifts):
+        rgb[channel::3] = image[at::4]
+    return Frame(width, height, bytes(rgb))
+
+
 def color_is(pixel, color):
     return pixel[0] == color[0] and pixel[1] == color[1] and pixel[2] == color[2]
 
@@ -246,7 +275,7 @@ class AudioCapture:
 
 def _reset_signals():
     # A background job of a non-interactive shell starts with SIGINT ignored, and a signal
-    # ignored at exec stays ignored; SDL only catches SIGINT and SIGTERM left at their default.
+    # ignored at exec stays ignored; the game leaves an ignored SIGINT, SIGTERM or SIGHUP so.
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGQUIT, signal.SIGHUP):
         signal.signal(number, signal.SIG_DFL)
 
@@ -269,14 +298,14 @@ class XServer:
     """An Xvfb of its own on a display number it picks itself (-displayfd), with no window
     manager."""
 
-    def __init__(self, log_path):
+    def __init__(self, log_path, extra_args=()):
         read_end, write_end = os.pipe()
         self.process = None
         try:
             with open(log_path, "wb") as log:
                 self.process = subprocess.Popen(
                     ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN_GEOMETRY,
-                     "-nolisten", "tcp", "-noreset"],
+                     "-nolisten", "tcp", "-noreset", *extra_args],
                     pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                     start_new_session=True)
             os.close(write_end)
@@ -331,11 +360,21 @@ class XServer:
         return self.run("xprop", "-id", str(window_id), name,
                         check=False).stdout.decode(errors="replace")
 
-    def screenshot(self):
+    def screenshot(self, window="root"):
+        """What the screen shows of `window` (an X window id, or the whole screen)."""
         taken_at = time.monotonic()
-        blob = self.run("import", "-window", "root", "-depth", "8", "ppm:-", timeout=20).stdout
-        _, width, height, data = parse_pnm(blob)
-        return Frame(width, height, data, taken_at)
+        # xwd of one window takes a fraction of the time ImageMagick's `import` needs to start,
+        # which matters to the cases that watch a race; `import` reads the pixel layouts that
+        # parse_xwd does not.
+        which = ["-root"] if window == "root" else ["-id", str(window)]
+        frame = parse_xwd(self.run("xwd", "-silent", *which, timeout=20).stdout)
+        if frame is None:
+            blob = self.run("import", "-window", str(window), "-depth", "8", "ppm:-",
+                            timeout=20).stdout
+            _, width, height, data = parse_pnm(blob)
+            frame = Frame(width, height, data)
+        frame.taken_at = taken_at
+        return frame
 
     def send_close_message(self, window_id):
         """What a window manager sends when the player closes a window: a WM_PROTOCOLS client
@@ -367,6 +406,48 @@ class XServer:
             xlib.XCloseDisplay(display)
 
 
+    def key_flood(self, keysym, per_second, seconds, every_second=None):
+        """Presses and releases one key `per_second` times a second for `seconds`, through
+        XTEST, as a stuck or scripted keyboard would; calls `every_second(elapsed)` about once
+        a second. Returns the number of presses."""
+        xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        xtest = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
+        xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        xlib.XFlush.argtypes = [ctypes.c_void_p]
+        xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                            ctypes.c_ulong]
+        display = xlib.XOpenDisplay(self.display.encode())
+        if not display:
+            raise RuntimeError(f"cannot open the X display {self.display}")
+        try:
+            keycode = xlib.XKeysymToKeycode(display, keysym)
+            start = time.monotonic()
+            presses = 0
+            next_tick = 1.0
+            while True:
+                elapsed = time.monotonic() - start
+                if elapsed >= seconds:
+                    break
+                while presses < int(elapsed * per_second):
+                    xtest.XTestFakeKeyEvent(display, keycode, 1, 0)
+                    xtest.XTestFakeKeyEvent(display, keycode, 0, 0)
+                    presses += 1
+                xlib.XFlush(display)
+                if every_second and elapsed >= next_tick:
+                    every_second(elapsed)
+                    next_tick += 1.0
+                time.sleep(0.002)
+            xlib.XSync(display, 0)
+            return presses
+        finally:
+            xlib.XCloseDisplay(display)
+
+
 class _XClientMessageEvent(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
@@ -381,7 +462,9 @@ class _XEvent(ctypes.Union):
 class Game:
     """One run of the game binary, with the root it runs in and what it writes."""
 
-    def __init__(self, session, root, audio_driver):
+    def __init__(self, session, root, audio_driver, env_changes=None, stderr_reader_gone=False):
+        """`env_changes` sets variables of the game's environment (None removes one);
+        with `stderr_reader_gone` its stderr is a pipe whose reading end is already closed."""
         self.session = session
         self.root = root
         self.x = session.x
@@ -391,12 +474,35 @@ class Game:
         self.geometry = None
         env = dict(self.x.env, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER=audio_driver,
                    SDL_DISKAUDIOFILE=self.audio.path)
-        with open(self.stderr_path, "wb") as err, open(os.path.join(root, "stdout.txt"),
-                                                       "wb") as out:
-            self.process = subprocess.Popen([session.game_binary], cwd=root, env=env,
-                                            stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                            preexec_fn=_reset_signals, start_new_session=True)
+        for name, value in (env_changes or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
+        read_end = write_end = None
+        if stderr_reader_gone:
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            open(self.stderr_path, "wb").close()
+        try:
+            with open(self.stderr_path, "ab") as err, open(os.path.join(root, "stdout.txt"),
+                                                           "wb") as out:
+                self.process = subprocess.Popen(
+                    [session.game_binary], cwd=root, env=env, stdin=subprocess.DEVNULL,
+                    stdout=out, stderr=write_end if stderr_reader_gone else err,
+                    preexec_fn=_reset_signals, start_new_session=True)
+        finally:
+            if write_end is not None:
+                os.close(write_end)
         self.started_at = time.monotonic()
+
+    def resident_mb(self):
+        """The game's resident memory now, in MB (VmRSS)."""
+        with open(f"/proc/{self.process.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024.0
+        return 0.0
 
     # -- the process
 
@@ -454,8 +560,7 @@ class Game:
 
     def screenshot(self, label):
         """The game window's contents as the X server shows them, saved under `label`."""
-        x, y, width, height = self.geometry
-        frame = self.x.screenshot().crop(x, y, width, height)
+        frame = self.x.screenshot(self.window_id)
         frame.taken_at = time.monotonic()
         self.session.save(frame, label)
         return frame
@@ -479,8 +584,9 @@ class Session:
     """One test: a temporary directory, an X server, and the games started in it. Leaves
     nothing behind but the screenshots under the artifacts directory."""
 
-    def __init__(self, game_binary, assets_dir, artifacts_dir):
+    def __init__(self, game_binary, assets_dir, artifacts_dir, xvfb_args=()):
         self.game_binary = game_binary
+        self.xvfb_args = tuple(xvfb_args)
         self.assets_dir = assets_dir
         self.artifacts_dir = artifacts_dir
         self.shots = 0
@@ -494,7 +600,7 @@ class Session:
         os.makedirs(self.artifacts_dir)
         self.temp = tempfile.mkdtemp(prefix="rcg-e2e-")
         try:
-            self.x = XServer(os.path.join(self.temp, "xvfb.log"))
+            self.x = XServer(os.path.join(self.temp, "xvfb.log"), self.xvfb_args)
         except BaseException:
             shutil.rmtree(self.temp, ignore_errors=True)
             raise
@@ -520,8 +626,8 @@ class Session:
             damage(root)
         return root
 
-    def start_game(self, root, audio_driver="disk"):
-        game = Game(self, root, audio_driver)
+    def start_game(self, root, audio_driver="disk", env_changes=None, stderr_reader_gone=False):
+        game = Game(self, root, audio_driver, env_changes, stderr_reader_gone)
         self.games.append(game)
         return game
 

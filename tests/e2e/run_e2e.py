@@ -58,6 +58,12 @@ def title_picture(session):
     return session.title_picture
 
 
+def crash_colours(session):
+    if not hasattr(session, "crash_colours"):
+        session.crash_colours = screens.burst_colours(session.assets_dir)
+    return session.crash_colours
+
+
 def check_silent(game, what, frame=None):
     check(game.audio.wait_running(), f"{what}: the disk audio driver writes",
           "the captured audio file growing", f"{game.audio.size()} bytes", frame)
@@ -212,13 +218,19 @@ def case_race_start(session):
 
 def player_left(game, reference, what, confirm=True):
     """The player car's left edge on the next race frame, with that frame; (None, None) once
-    the race has ended (the title screen, or a picture that stands still: the crash pause).
+    the race has ended (the title screen, the crash picture, or with `confirm` a picture that
+    stands still: the crash pause).
 
     A crash draws its bursts over the cars and freezes the picture for a second, so with
     `confirm` a frame counts only when the two frames after it still differ."""
+    bursts = crash_colours(game.session)
     for _ in range(10):
         frame = race_frame_or_none(game, reference, "steer")
         if frame is None:
+            return None, None
+        # A crash of the player car draws a burst centred on it, so over the bottom rows.
+        if screens.shows_crash(frame, bursts, harness.HEIGHT - 200):
+            game.session.relabel(frame, "steer-crash")
             return None, None
         if confirm:
             after = [race_frame_or_none(game, reference, "steer-live") for _ in range(2)]
@@ -297,7 +309,7 @@ def steer_to_the_edge(session, game, reference):
 def case_steering(session):
     for part in (steer_and_release, steer_to_the_edge):
         reasons = []
-        for attempt in range(3):
+        for attempt in range(5):
             # A fresh game for each try: quicker than waiting for the last race to crash.
             game = open_game(session, f"{part.__name__}-{attempt}")
             try:
@@ -310,7 +322,7 @@ def case_steering(session):
             print(f"  {part.__name__}: try {attempt + 1} told nothing: {reason}")
             reasons.append(reason)
         else:
-            fail(f"{part.__name__}: seen through in one race", "a race not ended early in 3 tries",
+            fail(f"{part.__name__}: seen through in one race", "a race not ended early in 5 tries",
                  "; ".join(reasons))
 
 
@@ -481,6 +493,167 @@ def case_sigint_on_title(session):
     check_quits(game, since, QUIT_WITHIN, "SIGINT on the title screen")
 
 
+def case_sighup_in_race(session):
+    game = open_game(session)
+    reference = wait_for_title(session, game)
+    start_race(game, reference)
+    since = time.monotonic()
+    game.send_signal(signal.SIGHUP)
+    check_quits(game, since, QUIT_WITHIN, "SIGHUP (the terminal closing) during a race")
+
+
+def case_sigpipe_report_to_gone_stderr(session):
+    """stderr a pipe whose reader has gone (`game 2>&1 | head -0`): the failure report is
+    still attempted, the message box shows, and the game exits with status 1, not by SIGPIPE."""
+    root = session.asset_root("root", remove("assets/menu_car.png"))
+    game = session.start_game(root, stderr_reader_gone=True)
+    try:
+        answer_message_box(session, game, "stderr a pipe whose reader has gone", 0)
+    finally:
+        game.stop()
+    print("  status 1 after the report, with nobody reading stderr")
+
+
+FLOOD_PRESSES_PER_SECOND = 2700
+FLOOD_SECONDS = 16
+# What the game may still gather while the flood runs: SDL's event queue (at most 65535
+# events) and the batch taken from it. Before the fix the game grew by about 1.2 MB a second
+# of flood, without end.
+FLOOD_MOST_GROWTH_MB = 12
+FLOOD_QUIT_WITHIN = 10.0  # a 4 s race start pause and a 1 s crash pause may be under way
+
+
+def case_key_flood(session):
+    """A stuck or scripted keyboard pressing Space 2700 times a second: memory stays bounded,
+    and SIGTERM after the flood ends the game within seconds."""
+    game = open_game(session)
+    wait_for_title(session, game)
+    resident = {}
+
+    def note(elapsed):
+        if game.running():
+            resident[round(elapsed)] = game.resident_mb()
+
+    presses = game.x.key_flood(0x20, FLOOD_PRESSES_PER_SECOND, FLOOD_SECONDS, note)
+    check(game.running(), "the game lives through the flood", "still running",
+          f"ended with status {game.process.returncode}: {game.report()}")
+    seen = sorted(resident.items())
+    check(len(seen) >= FLOOD_SECONDS // 2, "resident memory sampled through the flood",
+          f"at least {FLOOD_SECONDS // 2} samples", f"{seen}")
+    after_start = [mb for second, mb in seen if second >= 4]
+    growth = max(after_start) - after_start[0]
+    check(growth <= FLOOD_MOST_GROWTH_MB, "resident memory stays bounded during the flood",
+          f"at most {FLOOD_MOST_GROWTH_MB} MB more than 4 s into it",
+          f"{growth:.1f} MB more ({', '.join(f'{s} s: {mb:.0f} MB' for s, mb in seen)})")
+    since = time.monotonic()
+    game.send_signal(signal.SIGTERM)
+    check_quits(game, since, FLOOD_QUIT_WITHIN, f"SIGTERM after a flood of {presses} presses")
+    print(f"  resident memory {seen[0][1]:.0f} MB at 1 s, {seen[-1][1]:.0f} MB at the end")
+
+
+# ---------------------------------------------------------------------------------------------
+# Cases: displays
+
+
+def free_display_number():
+    """A display number on which no X server runs."""
+    for number in range(600, 1000):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
+                not os.path.exists(f"/tmp/.X{number}-lock"):
+            return number
+    raise RuntimeError("no free display number")
+
+
+def check_no_display(session, name, env_changes):
+    root = session.asset_root("root")
+    game = session.start_game(root, "dummy", env_changes)
+    status = game.wait_exit(15)
+    check(status is not None, f"{name}: the game ends at once", "exit within 15 s",
+          "still running (on a video driver that shows nothing)")
+    check(status == 1, f"{name}: the exit status", "1 (a normal exit, no signal)", f"{status}")
+    report = [line for line in game.report().splitlines() if line.startswith("Racing Car Game: ")]
+    check(len(report) == 1 and "cannot open the window" in report[0] and
+          "no display" in report[0], f"{name}: the report on stderr",
+          '"Racing Car Game: cannot open the window: ... no display ..." with SDL\'s reasons',
+          game.report() or "nothing")
+    print(f"  {name}: {report[0]}")
+
+
+def case_display_none(session):
+    check_no_display(session, "no DISPLAY",
+                     {"DISPLAY": None, "SDL_VIDEODRIVER": None, "WAYLAND_DISPLAY": None})
+
+
+def case_display_dead(session):
+    check_no_display(session, "DISPLAY naming a server that is not running",
+                     {"DISPLAY": f":{free_display_number()}", "SDL_VIDEODRIVER": None,
+                      "WAYLAND_DISPLAY": None})
+
+
+def near(pixel, colour, slack):
+    return all(abs(a - b) <= slack for a, b in zip(pixel, colour))
+
+
+def check_plays_at_depth(session, depth, exact):
+    """On a display of `depth` bits: the window opens, shows the title screen (exactly, or
+    where the depth has fewer colours, its gray background and the title picture), Space
+    starts a race with its five lane columns, and the close message ends the game with 0."""
+    game = open_game(session)
+    what = f"a display of depth {depth}"
+    if exact:
+        title = wait_for_title(session, game)
+    else:
+        def title_like():
+            frame = game.screenshot("title")
+            gray = sum(1 for _, _, c in frame.pixels(0, 0, 480, 140) if near(c, harness.GRAY, 8))
+            picture = sum(1 for _, _, c in frame.pixels(40, 150, 400, 270)
+                          if not near(c, harness.GRAY, 8))
+            return frame if gray == 480 * 140 and picture >= 20000 else None
+        title = wait_until(title_like, 10, 0.2)
+        if not title:
+            fail(f"{what}: the title screen", "rows 0-139 gray (within 8) and the title "
+                 "picture at (40, 150)", "not so", game.screenshot("no-title"))
+    game.tap("space")
+
+    def race_like():
+        frame = game.screenshot("race")
+        if frame.data == title.data:
+            return None
+        return frame if screens.lane_columns(frame) == \
+            [(x, x + screens.LANE_WIDTH - 1) for x in screens.LANE_XS] else None
+
+    race = wait_until(race_like, RACE_START_PAUSE + 6, 0.2)
+    if not race:
+        fail(f"{what}: Space starts a race", "a race frame with the five white lane columns "
+             f"within {RACE_START_PAUSE + 6:.0f} s", "none", game.screenshot("no-race"))
+    since = time.monotonic()
+    game.x.send_close_message(game.window_id)
+    check_quits(game, since, QUIT_WITHIN + CRASH_PAUSE, f"the close message on {what}")
+
+
+def case_display_depth30(session):
+    check_plays_at_depth(session, 30, exact=True)
+
+
+def case_display_depth16(session):
+    check_plays_at_depth(session, 16, exact=False)
+
+
+def case_display_depth8(session):
+    """Depth 8 (a palette of 256 colours): SDL has no framebuffer for it either way, so the
+    game ends with the failure report naming the window's drawing surface."""
+    game = session.start_game(session.asset_root("root"))
+    try:
+        answer_message_box(session, game, "a display of depth 8", 0)
+    finally:
+        game.stop()
+    report = game.report()
+    check("Racing Car Game: cannot get the window's drawing surface" in report,
+          "a display of depth 8: the report on stderr", "the window's drawing surface named",
+          report or "nothing")
+    print(f"  {report.strip().splitlines()[0]}")
+
+
 # ---------------------------------------------------------------------------------------------
 # Cases: failures, as a table
 
@@ -555,6 +728,45 @@ def failure_rows(group):
     ]
 
 
+def answer_message_box(session, game, name, index):
+    """The failure report's message box, as the player meets it: up, drawn, the game waiting
+    behind it; Return dismisses it and the game exits with status 1. Returns its screenshot."""
+    box_id = find_message_box(game)
+
+    def drawn_box():
+        # The box settles its size and place and paints its text and button once it is
+        # mapped: wait for that.
+        try:
+            x, y, width, height = game.x.geometry(box_id)
+        except subprocess.CalledProcessError:
+            return None  # gone
+        shot = game.x.screenshot().crop(x, y, width, height)
+        colours = {}
+        for _, _, c in shot.pixels(0, 0, width, height):
+            colours[c] = colours.get(c, 0) + 1
+        drawn = width * height - max(colours.values())
+        return (shot, drawn) if drawn >= 200 else None
+
+    shot, drawn = wait_until(drawn_box, 5, 0.1) or (game.x.screenshot(), 0)
+    session.save(shot, f"message-box-{index}")
+    check(drawn >= 200, f"{name}: the message box shows its text",
+          "at least 200 pixels other than its background", f"{drawn}", shot)
+    check(game.running(), f"{name}: the game waits while its report shows",
+          "still running with the message box up",
+          f"ended with status {game.process.returncode}", shot)
+    game.x.xdotool("windowfocus", "--sync", str(box_id), "key", "Return")
+    status = game.wait_exit(5)
+    if status is None:
+        focus = game.x.run("xdotool", "getwindowfocus", check=False).stdout.decode().strip()
+        after = game.x.screenshot()
+        session.save(after, f"message-box-{index}-after-return")
+        fail(f"{name}: Return on the message box ends the game", "exit within 5 s",
+             f"still running (message box {box_id}, focus on {focus})", after)
+    check(status == 1, f"{name}: the exit status", "1 (a normal exit, no signal)",
+          f"signal {-status}" if status < 0 else f"{status}", shot)
+    return shot
+
+
 def run_failure(session, index, name, damage, audio_driver, at_space, must_name):
     root = session.asset_root(f"root{index}", damage)
     game = session.start_game(root, audio_driver)
@@ -563,39 +775,7 @@ def run_failure(session, index, name, damage, audio_driver, at_space, must_name)
             game.find_window()
             wait_for_title(session, game)
             game.tap("space")
-        box_id = find_message_box(game)
-
-        def drawn_box():
-            # The box settles its size and place and paints its text and button once it is
-            # mapped: wait for that.
-            try:
-                x, y, width, height = game.x.geometry(box_id)
-            except subprocess.CalledProcessError:
-                return None  # gone
-            shot = game.x.screenshot().crop(x, y, width, height)
-            colours = {}
-            for _, _, c in shot.pixels(0, 0, width, height):
-                colours[c] = colours.get(c, 0) + 1
-            drawn = width * height - max(colours.values())
-            return (shot, drawn) if drawn >= 200 else None
-
-        shot, drawn = wait_until(drawn_box, 5, 0.1) or (game.x.screenshot(), 0)
-        session.save(shot, f"message-box-{index}")
-        check(drawn >= 200, f"{name}: the message box shows its text",
-              "at least 200 pixels other than its background", f"{drawn}", shot)
-        check(game.running(), f"{name}: the game waits while its report shows",
-              "still running with the message box up",
-              f"ended with status {game.process.returncode}", shot)
-        game.x.xdotool("windowfocus", "--sync", str(box_id), "key", "Return")
-        status = game.wait_exit(5)
-        if status is None:
-            focus = game.x.run("xdotool", "getwindowfocus", check=False).stdout.decode().strip()
-            after = game.x.screenshot()
-            session.save(after, f"message-box-{index}-after-return")
-            fail(f"{name}: Return on the message box ends the game", "exit within 5 s",
-                 f"still running (message box {box_id}, focus on {focus})", after)
-        check(status == 1, f"{name}: the exit status", "1 (a normal exit, no signal)",
-              f"signal {-status}" if status < 0 else f"{status}", shot)
+        shot = answer_message_box(session, game, name, index)
         cores = [f for f in os.listdir(root) if f.startswith("core")]
         check(not cores, f"{name}: no core dump", "no core file", f"{cores}", shot)
         wanted = os.path.join(os.path.realpath(root), must_name) \
@@ -624,6 +804,40 @@ def failure_case(group):
     return case
 
 
+def case_failure_without_x_fonts(session):
+    """An X server without the core fonts (only its built-in "fixed"), where SDL cannot draw
+    its message box: the report on stderr says so, with SDL's reason, and the game ends."""
+    root = session.asset_root("root", remove("assets/menu_car.png"))
+    game = session.start_game(root)
+    status = game.wait_exit(15)
+    if status is None:
+        fail("no message box can be drawn: the game still ends", "exit within 15 s",
+             "still running", game.x.screenshot())
+    check(status == 1, "the exit status", "1 (a normal exit, no signal)", f"{status}")
+    report = game.report()
+    wanted = os.path.join(os.path.realpath(root), "assets/menu_car.png")
+    lines = report.strip().splitlines()
+    check(any(wanted in line for line in lines), "the report on stderr names the file",
+          f'a line naming "{wanted}"', report or "nothing")
+    box = [line for line in lines if "message box" in line]
+    check(len(box) == 1 and box[0].startswith("Racing Car Game: ") and
+          "could not be shown: " in box[0] and len(box[0].split("could not be shown: ")[1]) > 0,
+          "stderr says that the message box could not be shown, and why",
+          "one line \"...message box ... could not be shown: <SDL's reason>\"", report)
+    print(f"  {box[0]}")
+
+
+# Cases that need an X server other than the usual one.
+XVFB_ARGS = {
+    # Only the font that the X server has built in: as on a machine without xfonts-base.
+    "failure_without_x_fonts": ["-fp", "built-ins"],
+    # A later -screen 0 replaces the usual one.
+    "display_depth30": ["-screen", "0", "480x800x30"],
+    "display_depth16": ["-screen", "0", "480x800x16"],
+    # Wide enough for the failure report's message box.
+    "display_depth8": ["-screen", "0", "1280x1024x8"],
+}
+
 CASES = {
     "window": case_window,
     "title_screen": case_title_screen,
@@ -638,6 +852,15 @@ CASES = {
     "failures_truncated": failure_case("truncated"),
     "failures_garbage": failure_case("garbage"),
     "failures_cars_and_audio": failure_case("cars_and_audio"),
+    "failure_without_x_fonts": case_failure_without_x_fonts,
+    "quit_sighup_in_race": case_sighup_in_race,
+    "quit_sigpipe_report_to_gone_stderr": case_sigpipe_report_to_gone_stderr,
+    "key_flood": case_key_flood,
+    "display_none": case_display_none,
+    "display_dead": case_display_dead,
+    "display_depth30": case_display_depth30,
+    "display_depth16": case_display_depth16,
+    "display_depth8": case_display_depth8,
 }
 
 
@@ -667,7 +890,7 @@ def main():
     started = time.monotonic()
     try:
         with Session(os.path.abspath(args.game), os.path.abspath(args.assets),
-                     os.path.abspath(args.artifacts)) as session:
+                     os.path.abspath(args.artifacts), XVFB_ARGS.get(args.case, ())) as session:
             CASES[args.case](session)
     except CheckFailed as error:
         print(f"FAIL {args.case}: {error}")

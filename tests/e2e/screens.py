@@ -1,6 +1,7 @@
 """What the game's two screens look like from outside: the checks on a screenshot of the title
 screen and of a race frame, and the measurements the cases need (where the player car is)."""
 
+import os
 import subprocess
 
 from harness import BLACK, GRAY, HEIGHT, WHITE, WIDTH, check, color_is
@@ -23,6 +24,48 @@ def expected_title_picture(assets_dir):
          "-composite", "-depth", "8", "rgb:-"], check=True, capture_output=True,
         timeout=30).stdout
     return blob
+
+
+def _opaque_colours(path):
+    """{(r, g, b): pixel count} of the fully opaque pixels of a picture (ImageMagick reads it)."""
+    blob = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], check=True,
+                          capture_output=True, timeout=30).stdout
+    counts = {}
+    for i in range(0, len(blob), 4):
+        if blob[i + 3] == 255:
+            colour = tuple(blob[i:i + 3])
+            counts[colour] = counts.get(colour, 0) + 1
+    return counts
+
+
+def burst_colours(assets_dir):
+    """The colours that only the crash picture has: its opaque colours found in no car picture
+    and neither GRAY nor WHITE, each covering at least 100 of its pixels."""
+    cars = set()
+    car_dir = f"{assets_dir}/car"
+    for name in os.listdir(car_dir):
+        if name.endswith(".png"):
+            cars.update(_opaque_colours(f"{car_dir}/{name}"))
+    crash = _opaque_colours(f"{assets_dir}/crash.png")
+    return {c for c, n in crash.items() if n >= 100 and c not in cars and c not in (GRAY, WHITE)}
+
+
+# A burst cut in half by a screen edge still shows a few hundred pixels of these colours.
+BURST_PIXELS = 200
+
+
+def shows_crash(frame, colours, top=0):
+    """True when the crash picture is drawn on `frame` at or below row `top` (`colours` from
+    burst_colours)."""
+    wanted = {bytes(c) for c in colours}
+    data = frame.data
+    found = 0
+    for i in range(top * frame.width * 3, len(data), 3):
+        if data[i:i + 3] in wanted:
+            found += 1
+            if found >= BURST_PIXELS:
+                return True
+    return False
 
 
 def _count(frame, box, predicate):

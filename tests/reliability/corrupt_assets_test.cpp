@@ -3,18 +3,15 @@
 // where the damage leaves a file that still decodes, play on without harm.
 #include "asset_loading.hpp"
 #include "asset_root.hpp"
-#include "car.hpp"
 #include "damaged_files.hpp"
 #include "fakes.hpp"
 #include "fatal_error.hpp"
-#include "game.hpp"
 #include "music.hpp"
 #include "picture.hpp"
 #include "screen.hpp"
 #include "sound.hpp"
 
 #include <SDL_events.h>
-#include <SDL_timer.h>
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,12 @@
 // loaded the way the game does in a process of its own (load_asset), which
 // must end normally, within a minute, in the fatal failure report naming the
 // file and the true reason (or, where the file is harmless, play on), with a
-// peak resident memory, read through getrusage, under 200 MB.
+// peak resident memory under 200 MB (getrusage's, through load_asset).
 #include "asset_loading.hpp"
 #include "asset_root.hpp"
 #include "damaged_files.hpp"
 #include "picture.hpp"
 
-#include <malloc.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,13 +52,31 @@ const Slot SLOTS[] = {
     {"assets/car/car_07.png", Reader::picture, Loader::car_picture},
 };
 
+// What load_asset printed about its loading child, line by line.
 struct Outcome {
-    std::string output;     // what load_asset printed
-    int status = -1;        // its exit status, when it exited
-    int signal = 0;         // the signal that ended it, when one did
-    long peak_kb = 0;       // ru_maxrss
+    std::string output;
+    std::string stopped;  // why it was killed here, if it was
     double seconds = 0;
-    std::string stopped;    // why it was killed here, if it was
+
+    // The rest of the first line that starts with `prefix`, or "?".
+    std::string line(const std::string& prefix) const {
+        for (std::size_t at = 0; at < output.size();) {
+            const std::size_t end = std::min(output.find('\n', at), output.size());
+            if (output.compare(at, prefix.size(), prefix) == 0) {
+                return output.substr(at + prefix.size(), end - at - prefix.size());
+            }
+            at = end + 1;
+        }
+        return "?";
+    }
+    // "loaded", "fatal: ..." or "unexpected: ...".
+    std::string said() const {
+        for (const std::string prefix : {"loaded", "fatal: ", "unexpected: "}) {
+            if (line(prefix) != "?") return prefix + line(prefix);
+        }
+        return "nothing";
+    }
+    long peak_kb() const { return std::atol(line("peak-kB: ").c_str()); }
 };
 
 long resident_kb(pid_t pid) {
@@ -80,54 +97,46 @@ void read_available(int fd, std::string& into) {
     }
 }
 
-// Runs load_asset on `root` and waits for it, killing it on a hang or a runaway.
+// Runs load_asset on `root`, in a process group of its own, and waits for it,
+// killing the group on a hang or a runaway.
 Outcome run_loader(const std::string& root, Loader loader) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
-    // The child starts as a copy of this process, and getrusage counts that
-    // copy in its peak: keep it small.
-    malloc_trim(0);
     const auto started = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        setpgid(0, 0);
         dup2(out[1], STDOUT_FILENO);
         execl(RCG_ASSET_LOADER, RCG_ASSET_LOADER, root.c_str(),
               loader == Loader::car_picture ? "car" : "game", static_cast<char*>(nullptr));
         _exit(127);
     }
+    setpgid(pid, pid);
     ::close(out[1]);
     fcntl(out[0], F_SETFL, O_NONBLOCK);
     Outcome outcome;
     int status = 0;
-    rusage usage{};
     while (true) {
         pollfd readable{out[0], POLLIN, 0};
         poll(&readable, 1, 50);
         read_available(out[0], outcome.output);
-        const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
-        if (ended == pid) break;
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        const pid_t loading = std::atoi(outcome.line("loader-pid: ").c_str());
         const bool hung = std::chrono::steady_clock::now() - started > HANG_LIMIT;
-        const bool runaway = resident_kb(pid) > RUNAWAY_KB;
+        const bool runaway = loading > 0 && resident_kb(loading) > RUNAWAY_KB;
         if (outcome.stopped.empty() && (hung || runaway)) {
             outcome.stopped = hung ? "still loading after a minute" : "resident memory past 2 GB";
-            kill(pid, SIGKILL);
+            kill(-pid, SIGKILL);
         }
     }
     read_available(out[0], outcome.output);
     ::close(out[0]);
-    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    outcome.peak_kb = usage.ru_maxrss;
-    if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    outcome.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        outcome.stopped += " (load_asset itself failed)";
+    }
     return outcome;
-}
-
-std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-// load_asset's own figure, without what it inherited from this process.
-std::string own_peak_mb(const std::string& output) {
-    const std::size_t at = output.find("peak-kB: ");
-    return at == std::string::npos ? "?" : std::to_string(std::atol(output.c_str() + at + 9) / 1024);
 }
 
 class HostileAsset : public ::testing::TestWithParam<std::size_t> {
@@ -152,16 +161,20 @@ TEST_P(HostileAsset, EndsInTheFatalReportWithTheTrueReasonOrPlaysWithinBoundedMe
         lay_down(file, path);
         const Outcome outcome = run_loader(root.dir().string(), slot.loader);
         lay_down(restored, path);
-        const std::string said = first_line(outcome.output);
+        const std::string said = outcome.said();
         std::cout << slot.relative << ": " << file.name << ": " << said << " ["
-                  << outcome.peak_kb / 1024 << " MB peak (" << own_peak_mb(outcome.output)
-                  << " MB its own), " << outcome.seconds << " s]" << std::endl;
+                  << outcome.peak_kb() / 1024 << " MB peak, " << outcome.seconds << " s]"
+                  << std::endl;
         slowest = std::max(slowest, outcome.seconds);
-        highest = std::max(highest, outcome.peak_kb);
-        ASSERT_TRUE(outcome.stopped.empty()) << outcome.stopped;
-        ASSERT_EQ(outcome.signal, 0) << "ended by signal " << outcome.signal << ": " << said;
-        EXPECT_EQ(outcome.status, 0) << outcome.output;
-        EXPECT_LT(outcome.peak_kb, MOST_PEAK_KB) << "peak resident memory in kB";
+        highest = std::max(highest, outcome.peak_kb());
+        if (!outcome.stopped.empty() || outcome.line("signal: ") != "?") {
+            ADD_FAILURE() << "killed here or ended by a signal: " << outcome.stopped << "\n"
+                          << outcome.output;
+            continue;
+        }
+        EXPECT_EQ(outcome.line("status: "), "0") << outcome.output;
+        EXPECT_GT(outcome.peak_kb(), 0) << outcome.output;
+        EXPECT_LT(outcome.peak_kb(), MOST_PEAK_KB) << "peak resident memory in kB";
         if (file.reason.empty()) {
             EXPECT_EQ(said, "loaded") << "a harmless file must load and play";
         } else {
