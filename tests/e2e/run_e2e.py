@@ -476,13 +476,16 @@ def case_close_in_start_pause(session):
                 "the window's close message during the race start pause")
 
 
-def case_sigterm_in_race(session):
-    game = open_game(session)
-    reference = wait_for_title(session, game)
-    start_race(game, reference)
-    since = time.monotonic()
-    game.send_signal(signal.SIGTERM)
-    check_quits(game, since, QUIT_WITHIN, "SIGTERM during a race")
+def signal_in_race(number, how):
+    """The system asking the game to end by signal `number` during a race."""
+    def case(session):
+        game = open_game(session)
+        reference = wait_for_title(session, game)
+        start_race(game, reference)
+        since = time.monotonic()
+        game.send_signal(number)
+        check_quits(game, since, QUIT_WITHIN, how)
+    return case
 
 
 def case_sigint_on_title(session):
@@ -491,15 +494,6 @@ def case_sigint_on_title(session):
     since = time.monotonic()
     game.send_signal(signal.SIGINT)
     check_quits(game, since, QUIT_WITHIN, "SIGINT on the title screen")
-
-
-def case_sighup_in_race(session):
-    game = open_game(session)
-    reference = wait_for_title(session, game)
-    start_race(game, reference)
-    since = time.monotonic()
-    game.send_signal(signal.SIGHUP)
-    check_quits(game, since, QUIT_WITHIN, "SIGHUP (the terminal closing) during a race")
 
 
 def case_sigpipe_report_to_gone_stderr(session):
@@ -846,14 +840,15 @@ CASES = {
     "crash": case_crash,
     "quit_close_on_title": case_close_on_title,
     "quit_close_in_start_pause": case_close_in_start_pause,
-    "quit_sigterm_in_race": case_sigterm_in_race,
+    "quit_sigterm_in_race": signal_in_race(signal.SIGTERM, "SIGTERM during a race"),
     "quit_sigint_on_title": case_sigint_on_title,
     "failures_missing": failure_case("missing"),
     "failures_truncated": failure_case("truncated"),
     "failures_garbage": failure_case("garbage"),
     "failures_cars_and_audio": failure_case("cars_and_audio"),
     "failure_without_x_fonts": case_failure_without_x_fonts,
-    "quit_sighup_in_race": case_sighup_in_race,
+    "quit_sighup_in_race": signal_in_race(signal.SIGHUP,
+                                          "SIGHUP (the terminal closing) during a race"),
     "quit_sigpipe_report_to_gone_stderr": case_sigpipe_report_to_gone_stderr,
     "key_flood": case_key_flood,
     "display_none": case_display_none,

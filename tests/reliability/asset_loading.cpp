@@ -6,6 +6,8 @@
 
 #include <SDL_timer.h>
 
+#include <cctype>
+
 namespace {
 
 // The title screen, a race start, a few race frames.
@@ -36,4 +38,26 @@ void load_through_the_game(Loader loader, Screen& screen) {
         car.load();
         car.draw(screen);
     }
+}
+
+const std::vector<AssetSlot>& asset_slots() {
+    static const std::vector<AssetSlot> slots = {
+        {"assets/menu_car.png", FileKind::png, Reader::picture, Loader::game},
+        {"assets/race.wav", FileKind::wav, Reader::music, Loader::game},
+        {"assets/NanumGothicCoding-Bold.ttf", FileKind::font, Reader::font, Loader::game},
+        {"assets/crash.png", FileKind::png, Reader::picture, Loader::game},
+        {"assets/crash.wav", FileKind::wav, Reader::sound, Loader::game},
+        {"assets/collision.wav", FileKind::wav, Reader::sound, Loader::game},
+        {"assets/engine.wav", FileKind::wav, Reader::sound, Loader::game},
+        {"assets/car/car_07.png", FileKind::png, Reader::picture, Loader::car_picture},
+    };
+    return slots;
+}
+
+std::string slot_test_name(std::size_t index) {
+    std::string name = std::string(asset_slots().at(index).relative).substr(7);
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
 }

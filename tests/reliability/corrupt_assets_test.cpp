@@ -35,30 +35,13 @@ namespace {
 
 constexpr std::uint32_t VARIANT_SEED = 515;
 
-struct Asset {
-    const char* relative;
-    FileKind kind;
-    Loader loader;
-};
-
-const Asset ASSETS[] = {
-    {"assets/menu_car.png", FileKind::png, Loader::game},
-    {"assets/race.wav", FileKind::wav, Loader::game},
-    {"assets/NanumGothicCoding-Bold.ttf", FileKind::font, Loader::game},
-    {"assets/crash.png", FileKind::png, Loader::game},
-    {"assets/crash.wav", FileKind::wav, Loader::game},
-    {"assets/collision.wav", FileKind::wav, Loader::game},
-    {"assets/engine.wav", FileKind::wav, Loader::game},
-    {"assets/car/car_07.png", FileKind::png, Loader::car_picture},
-};
-
 Donors real_donors() {
     const std::string assets = real_assets_dir().string();
     return {read_file(assets + "/car/car_01.png"), read_file(assets + "/collision.wav"),
             read_file(assets + "/NanumGothicCoding-Bold.ttf")};
 }
 
-std::vector<DamagedFile> variants_of(const Asset& asset, std::size_t index) {
+std::vector<DamagedFile> variants_of(const AssetSlot& asset, std::size_t index) {
     const std::string original =
         read_file((real_assets_dir().parent_path() / asset.relative).string());
     return damaged_variants(original, asset.kind, real_donors(),
@@ -123,7 +106,7 @@ protected:
 };
 
 TEST_P(DamagedAsset, EndsInTheFatalReportNamingTheFileOrStillPlays) {
-    const Asset& asset = ASSETS[GetParam()];
+    const AssetSlot& asset = asset_slots()[GetParam()];
     if (asset.loader == Loader::car_picture) {
         root.remove("assets/car");  // the damaged picture is the only one to choose
     }
@@ -160,22 +143,15 @@ TEST_P(DamagedAsset, EndsInTheFatalReportNamingTheFileOrStillPlays) {
     RecordProperty("rejected", rejected);
 }
 
-std::string asset_test_name(const testing::TestParamInfo<std::size_t>& info) {
-    std::string name = std::string(ASSETS[info.param].relative).substr(7);
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(EveryAsset, DamagedAsset,
-                         testing::Range<std::size_t>(0, std::size(ASSETS)), asset_test_name);
+                         testing::Range<std::size_t>(0, asset_slots().size()),
+                         [](const auto& info) { return slot_test_name(info.param); });
 
 TEST(DamagedAssets, AtLeastFiveHundredVariantsInAllFromAFixedSeed) {
     std::size_t total = 0;
-    for (std::size_t i = 0; i < std::size(ASSETS); ++i) {
-        const std::vector<DamagedFile> first = variants_of(ASSETS[i], i);
-        const std::vector<DamagedFile> again = variants_of(ASSETS[i], i);
+    for (std::size_t i = 0; i < asset_slots().size(); ++i) {
+        const std::vector<DamagedFile> first = variants_of(asset_slots()[i], i);
+        const std::vector<DamagedFile> again = variants_of(asset_slots()[i], i);
         ASSERT_EQ(first.size(), again.size());
         for (std::size_t v = 0; v < first.size(); ++v) {
             EXPECT_EQ(first[v].bytes, again[v].bytes) << first[v].name;

@@ -35,23 +35,6 @@ constexpr auto HANG_LIMIT = std::chrono::seconds(60);
 // Far past the bound: stop a runaway before it takes the machine down.
 constexpr long RUNAWAY_KB = 2 * 1024 * 1024;
 
-struct Slot {
-    const char* relative;
-    Reader reader;
-    Loader loader;
-};
-
-const Slot SLOTS[] = {
-    {"assets/menu_car.png", Reader::picture, Loader::game},
-    {"assets/race.wav", Reader::music, Loader::game},
-    {"assets/NanumGothicCoding-Bold.ttf", Reader::font, Loader::game},
-    {"assets/crash.png", Reader::picture, Loader::game},
-    {"assets/crash.wav", Reader::sound, Loader::game},
-    {"assets/collision.wav", Reader::sound, Loader::game},
-    {"assets/engine.wav", Reader::sound, Loader::game},
-    {"assets/car/car_07.png", Reader::picture, Loader::car_picture},
-};
-
 // What load_asset printed about its loading child, line by line.
 struct Outcome {
     std::string output;
@@ -145,7 +128,7 @@ protected:
 };
 
 TEST_P(HostileAsset, EndsInTheFatalReportWithTheTrueReasonOrPlaysWithinBoundedMemory) {
-    const Slot& slot = SLOTS[GetParam()];
+    const AssetSlot& slot = asset_slots()[GetParam()];
     const std::string original =
         read_file((real_assets_dir().parent_path() / slot.relative).string());
     if (slot.loader == Loader::car_picture) {
@@ -190,16 +173,9 @@ TEST_P(HostileAsset, EndsInTheFatalReportWithTheTrueReasonOrPlaysWithinBoundedMe
     RecordProperty("peak_kB", static_cast<int>(highest));
 }
 
-std::string slot_test_name(const testing::TestParamInfo<std::size_t>& info) {
-    std::string name = std::string(SLOTS[info.param].relative).substr(7);
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(EverySlot, HostileAsset,
-                         testing::Range<std::size_t>(0, std::size(SLOTS)), slot_test_name);
+                         testing::Range<std::size_t>(0, asset_slots().size()),
+                         [](const auto& info) { return slot_test_name(info.param); });
 
 // The bombs are real pictures: one of the same making, small enough to
 // decode, decodes to its declared size.
