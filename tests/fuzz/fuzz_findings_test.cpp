@@ -3,9 +3,11 @@
 // the reason, before the media libraries see what made them fail.
 #include "asset_root.hpp"
 #include "constants.hpp"
+#include "damaged_files.hpp"
 #include "fatal_error.hpp"
 #include "font.hpp"
 #include "music.hpp"
+#include "picture.hpp"
 #include "sound.hpp"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,9 @@
 
 namespace {
 
+const std::function<void(const std::string&)> LOAD_PICTURE = [](const std::string& path) {
+    Picture::load(path);
+};
 const std::function<void(const std::string&)> LOAD_SOUND = [](const std::string& path) {
     Sound::load(path);
 };
@@ -36,6 +41,8 @@ struct Finding {
 };
 
 const Finding FINDINGS[] = {
+    {"picture", "finding-8192-by-8192-pixels-of-256-megabytes", &LOAD_PICTURE,
+     "the picture is 8192 by 8192 pixels, more than the game takes"},
     {"sound", "finding-chunk-claims-3-gigabytes", &LOAD_SOUND,
      "claims 3087009508 bytes, more than 67108864 that the game reads of a sound file"},
     {"sound", "finding-sample-rate-1-hz", &LOAD_SOUND, "sample rate of 1 Hz"},
@@ -103,35 +110,47 @@ std::string silent_wav(std::uint32_t rate, std::uint32_t channels, std::uint32_t
 struct Bound {
     const char* name;
     const std::function<void(const std::string&)>* load;
-    std::uint32_t rate, channels, data_bytes;
+    std::function<std::string()> file;
     const char* reason;  // empty where the file must load
 };
+
+std::function<std::string()> wav(std::uint32_t rate, std::uint32_t channels,
+                                 std::uint32_t data_bytes) {
+    return [=] { return silent_wav(rate, channels, data_bytes); };
+}
+
+// RGBA, so that the decoded picture takes 4 bytes a pixel, as its copy does.
+std::function<std::string()> png(std::uint32_t width, std::uint32_t height) {
+    return [=] { return png_of_zeros(width, height, 8, 6); };
+}
 
 // At 1000 Hz each byte of 8-bit mono becomes 44.1 stereo 16-bit frames at
 // the mixer's rate: 176 bytes, so 40000 bytes stay under 8 MB and 50000 do not.
 const Bound BOUNDS[] = {
-    {"sound_at_the_least_rate", &LOAD_SOUND, 1000, 1, 1000, ""},
-    {"sound_below_the_least_rate", &LOAD_SOUND, 999, 1, 1000, "sample rate of 999 Hz"},
-    {"sound_at_the_most_rate", &LOAD_SOUND, 384000, 1, 1000, ""},
-    {"sound_above_the_most_rate", &LOAD_SOUND, 384001, 1, 1000, "sample rate of 384001 Hz"},
-    {"sound_just_under_8_MB_decoded", &LOAD_SOUND, 1000, 1, 40000, ""},
-    {"sound_past_8_MB_decoded", &LOAD_SOUND, 1000, 1, 50000, "in the mixer's format"},
-    {"music_of_8_channels", &LOAD_MUSIC, 44100, 8, 8000, ""},
-    {"music_of_9_channels", &LOAD_MUSIC, 44100, 9, 9000, "declares 9 channels"},
-    {"music_at_the_least_rate", &LOAD_MUSIC, 1000, 1, 1000, ""},
-    {"music_below_the_least_rate", &LOAD_MUSIC, 999, 1, 1000, "sample rate of 999 Hz"},
-    {"music_above_the_most_rate", &LOAD_MUSIC, 384001, 1, 1000, "sample rate of 384001 Hz"},
+    {"picture_of_8_megapixels", &LOAD_PICTURE, png(4096, 2048), ""},
+    {"picture_past_8_megapixels", &LOAD_PICTURE, png(4097, 2048), "more than the game takes"},
+    {"sound_at_the_least_rate", &LOAD_SOUND, wav(1000, 1, 1000), ""},
+    {"sound_below_the_least_rate", &LOAD_SOUND, wav(999, 1, 1000), "sample rate of 999 Hz"},
+    {"sound_at_the_most_rate", &LOAD_SOUND, wav(384000, 1, 1000), ""},
+    {"sound_above_the_most_rate", &LOAD_SOUND, wav(384001, 1, 1000), "sample rate of 384001 Hz"},
+    {"sound_just_under_8_MB_decoded", &LOAD_SOUND, wav(1000, 1, 40000), ""},
+    {"sound_past_8_MB_decoded", &LOAD_SOUND, wav(1000, 1, 50000), "in the mixer's format"},
+    {"music_of_8_channels", &LOAD_MUSIC, wav(44100, 8, 8000), ""},
+    {"music_of_9_channels", &LOAD_MUSIC, wav(44100, 9, 9000), "declares 9 channels"},
+    {"music_at_the_least_rate", &LOAD_MUSIC, wav(1000, 1, 1000), ""},
+    {"music_below_the_least_rate", &LOAD_MUSIC, wav(999, 1, 1000), "sample rate of 999 Hz"},
+    {"music_above_the_most_rate", &LOAD_MUSIC, wav(384001, 1, 1000), "sample rate of 384001 Hz"},
 };
 
 void PrintTo(const Bound& bound, std::ostream* out) { *out << bound.name; }
 
-class WavBound : public ::testing::TestWithParam<Bound> {};
+class LoaderBound : public ::testing::TestWithParam<Bound> {};
 
-TEST_P(WavBound, LoadsWithinItAndIsRefusedPastIt) {
+TEST_P(LoaderBound, LoadsWithinItAndIsRefusedPastIt) {
     const Bound& bound = GetParam();
     const AssetRoot root;
-    root.write_file("assets/bound.wav", silent_wav(bound.rate, bound.channels, bound.data_bytes));
-    const std::string path = root.path("assets/bound.wav");
+    root.write_file("assets/bound", bound.file());
+    const std::string path = root.path("assets/bound");
     if (*bound.reason == '\0') {
         EXPECT_NO_THROW((*bound.load)(path));
         return;
@@ -144,7 +163,7 @@ TEST_P(WavBound, LoadsWithinItAndIsRefusedPastIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EitherSide, WavBound, ::testing::ValuesIn(BOUNDS),
+INSTANTIATE_TEST_SUITE_P(EitherSide, LoaderBound, ::testing::ValuesIn(BOUNDS),
                          [](const ::testing::TestParamInfo<Bound>& info) { return info.param.name; });
 
 }  // namespace
