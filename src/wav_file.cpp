@@ -52,10 +52,16 @@ struct Chunk {
     std::uint64_t held;   // of those, the bytes the file holds
 };
 
+// How a reader steps from one chunk to the next. SDL's sound reader skips
+// the pad byte after a chunk of odd size, as RIFF lays them out; the music
+// reader does not, so it meets a different chunk after one of odd size.
+enum class Padding { skipped, not_skipped };
+
 // Calls `visit` with each chunk whose header lies in the file, from `at` on,
-// until `visit` returns false.
+// as a reader that steps as `padding` says meets them, until `visit` returns
+// false.
 template <typename Visit>
-void for_each_chunk(const std::string& bytes, std::uint64_t at, Visit visit) {
+void for_each_chunk(const std::string& bytes, std::uint64_t at, Padding padding, Visit visit) {
     while (at + CHUNK_HEADER_BYTES <= bytes.size()) {
         const auto chunk_at = static_cast<std::size_t>(at);
         const std::uint32_t size = little_endian(bytes, chunk_at + 4, 4);
@@ -65,7 +71,7 @@ void for_each_chunk(const std::string& bytes, std::uint64_t at, Visit visit) {
         if (!visit(chunk)) {
             return;
         }
-        at += CHUNK_HEADER_BYTES + size + (size & 1);
+        at += CHUNK_HEADER_BYTES + size + (padding == Padding::skipped ? size & 1 : 0);
     }
 }
 
@@ -138,7 +144,7 @@ std::string wav_music_fault(const std::string& bytes) {
         return "";
     }
     std::string fault;
-    for_each_chunk(bytes, RIFF_HEADER_BYTES, [&](const Chunk& chunk) {
+    for_each_chunk(bytes, RIFF_HEADER_BYTES, Padding::not_skipped, [&](const Chunk& chunk) {
         if (chunk.size == 0) {
             return false;  // where the music reader stops reading chunks
         }
@@ -161,7 +167,7 @@ std::string wav_sound_fault(const std::string& bytes, const WavSoundLimits& limi
     Chunk format{};
     Chunk data{};
     const std::size_t first = is_riff_wave(bytes) ? RIFF_HEADER_BYTES : WAVE_FORM_BYTES;
-    for_each_chunk(bytes, first, [&](const Chunk& chunk) {
+    for_each_chunk(bytes, first, Padding::skipped, [&](const Chunk& chunk) {
         if (chunk.size > limits.most_chunk_bytes) {
             fault = claims_more_than(chunk, limits.most_chunk_bytes,
                                      "that the game reads of a sound file");

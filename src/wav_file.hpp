@@ -8,11 +8,12 @@
 bool is_wav_file(const std::string& bytes);
 
 // What in a WAV file would make SDL_mixer's music reader fail unsafely, or
-// empty when nothing does. The reader divides by the channel count of the
-// "fmt " chunk, kept in one byte, without checking it; it reads as many loops
-// as the "smpl" chunk claims, past the end of the chunk; it allocates what a
-// chunk claims before reading it; and a sample rate far from the mixer's
-// makes its resampler allocate for each buffer in proportion.
+// empty when nothing does, looking at the chunks where that reader finds them
+// (it skips no pad byte after a chunk of odd size). The reader divides by the
+// channel count of the "fmt " chunk, kept in one byte, without checking it; it
+// reads as many loops as the "smpl" chunk claims, past the end of the chunk;
+// it allocates what a chunk claims before reading it; and a sample rate far
+// from the mixer's makes its resampler allocate for each buffer in proportion.
 std::string wav_music_fault(const std::string& bytes);
 
 // The bounds a sound effect is held to: SDL's reader allocates what a chunk

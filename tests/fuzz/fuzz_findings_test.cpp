@@ -50,6 +50,10 @@ const Finding FINDINGS[] = {
      "chunk \"smpl\" claims 1096220732 bytes, more than"},
     {"music", "finding-sample-rate-1-hz", &LOAD_MUSIC, "sample rate of 1 Hz"},
     {"music", "finding-sample-rate-4-megahertz", &LOAD_MUSIC, "outside the 1000 to 384000 Hz"},
+    // Past a chunk of odd size the music reader takes no pad byte: the
+    // "smpl" chunk it finds there is one a reader that skips it never sees.
+    {"music", "finding-odd-chunk-hides-a-smpl-chunk", &LOAD_MUSIC,
+     "chunk \"smpl\" claims 3579576155 bytes, more than"},
     {"music", "finding-18689-channels", &LOAD_MUSIC,
      "declares 18689 channels, more than the 8 the mixer takes"},
     {"font", "finding-text-of-a-gigabyte", &OPEN_FONT_AND_RENDER_THE_SCORE,
@@ -107,6 +111,16 @@ std::string silent_wav(std::uint32_t rate, std::uint32_t channels, std::uint32_t
     return "RIFF" + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body;
 }
 
+// A chunk of 3 bytes before the samples, with no pad byte after it: how the
+// music reader steps over it, so the track loads.
+std::string wav_with_an_odd_chunk() {
+    const std::string wav = silent_wav(44100, 1, 400);
+    const std::size_t samples_at = wav.find("data");
+    std::string body = wav.substr(8, samples_at - 8) + "junk" + little_endian(3, 4) + "abc" +
+                       wav.substr(samples_at);
+    return "RIFF" + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
 struct Bound {
     const char* name;
     const std::function<void(const std::string&)>* load;
@@ -137,6 +151,7 @@ const Bound BOUNDS[] = {
     {"sound_past_8_MB_decoded", &LOAD_SOUND, wav(1000, 1, 50000), "in the mixer's format"},
     {"music_of_8_channels", &LOAD_MUSIC, wav(44100, 8, 8000), ""},
     {"music_of_9_channels", &LOAD_MUSIC, wav(44100, 9, 9000), "declares 9 channels"},
+    {"music_with_an_odd_chunk_and_no_pad_byte", &LOAD_MUSIC, wav_with_an_odd_chunk, ""},
     {"music_at_the_least_rate", &LOAD_MUSIC, wav(1000, 1, 1000), ""},
     {"music_below_the_least_rate", &LOAD_MUSIC, wav(999, 1, 1000), "sample rate of 999 Hz"},
     {"music_above_the_most_rate", &LOAD_MUSIC, wav(384001, 1, 1000), "sample rate of 384001 Hz"},
