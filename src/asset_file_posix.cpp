@@ -64,9 +64,37 @@ std::string open_failure(const std::string& path, int error) {
     return errno_text(error);
 }
 
-std::string too_large(std::uint64_t size, std::uint64_t most_bytes) {
-    return "the file is " + std::to_string(size) + " bytes, more than the " +
-           std::to_string(most_bytes) + " that the game reads of such a file";
+std::string more_than(std::uint64_t most_bytes) {
+    return "more than the " + std::to_string(most_bytes) +
+           " bytes that the game reads of such a file";
+}
+
+// The whole regular file behind `fd`, which fstat found `size` bytes long:
+// it may have grown since, so reading goes on to its end, but never past one
+// byte more than `most_bytes`.
+std::string read_to_end(int fd, std::uint64_t size, std::uint64_t most_bytes,
+                        const std::string& what, const std::string& path) {
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::size_t filled = 0;
+    while (true) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > most_bytes) {
+                refuse(what, path, "the file holds " + more_than(most_bytes));
+            }
+            bytes.resize(static_cast<std::size_t>(
+                std::min<std::uint64_t>(most_bytes + 1, bytes.size() + 65536)));
+        }
+        const ssize_t count = ::read(fd, &bytes[filled], bytes.size() - filled);
+        if (count == 0) {
+            break;
+        }
+        if (count < 0 && errno != EINTR) {
+            refuse(what, path, errno_text(errno));
+        }
+        filled += static_cast<std::size_t>(std::max<ssize_t>(count, 0));
+    }
+    bytes.resize(filled);
+    return bytes;
 }
 
 }  // namespace
@@ -88,34 +116,10 @@ std::string read_asset_file(const std::string& path, const std::string& what,
     }
     const auto size = static_cast<std::uint64_t>(status.st_size);
     if (size > most_bytes) {
-        refuse(what, path, too_large(size, most_bytes));
+        refuse(what, path,
+               "the file is " + std::to_string(size) + " bytes, " + more_than(most_bytes));
     }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    std::size_t filled = 0;
-    while (true) {
-        if (filled == bytes.size()) {
-            if (bytes.size() > most_bytes) {
-                refuse(what, path, "the file holds more than the " + std::to_string(most_bytes) +
-                                       " bytes that the game reads of such a file");
-            }
-            // The file may have grown since fstat: look for more, up to one
-            // byte past the bound.
-            bytes.resize(static_cast<std::size_t>(
-                std::min<std::uint64_t>(most_bytes + 1, bytes.size() + 65536)));
-        }
-        const ssize_t count = ::read(file.get(), &bytes[filled], bytes.size() - filled);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            refuse(what, path, errno_text(errno));
-        }
-        if (count == 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(count);
-    }
-    bytes.resize(filled);
+    std::string bytes = read_to_end(file.get(), size, most_bytes, what, path);
     if (bytes.empty()) {
         refuse(what, path, "the file is empty");
     }

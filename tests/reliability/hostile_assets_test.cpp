@@ -8,6 +8,7 @@
 #include "damaged_files.hpp"
 #include "picture.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,7 +21,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -138,8 +138,8 @@ TEST_P(HostileAsset, EndsInTheFatalReportWithTheTrueReasonOrPlaysWithinBoundedMe
     const HostileFile restored{"the original", Shape::bytes, original, 0, ""};
     double slowest = 0;
     long highest = 0;
-    for (const HostileFile& file :
-         hostile_variants(slot.reader, original, HOSTILE_SEED + static_cast<std::uint32_t>(GetParam()))) {
+    for (const HostileFile& file : hostile_variants(
+             slot.reader, original, HOSTILE_SEED + static_cast<std::uint32_t>(GetParam()))) {
         SCOPED_TRACE(testing::Message() << slot.relative << ": " << file.name);
         lay_down(file, path);
         const Outcome outcome = run_loader(root.dir().string(), slot.loader);
