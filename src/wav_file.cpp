@@ -85,8 +85,7 @@ std::string format_fault(const std::string& bytes, const Chunk& format) {
     }
     if (channels > WAV_MOST_CHANNELS) {
         return "its WAV format chunk declares " + std::to_string(channels) +
-               " channels, more than the " + std::to_string(WAV_MOST_CHANNELS) +
-               " the mixer takes";
+               " channels, more than the " + std::to_string(WAV_MOST_CHANNELS) + " the mixer takes";
     }
     if (format.held < FORMAT_RATE_AT + 4) {
         return "";
@@ -104,8 +103,7 @@ std::string smpl_fault(const std::string& bytes, const Chunk& sampler) {
     if (sampler.size < SAMPLER_FIXED_BYTES || sampler.held < SAMPLER_FIXED_BYTES) {
         return "its WAV sampler chunk (\"smpl\") is cut short";
     }
-    const std::uint32_t loops =
-        little_endian(bytes, sampler.data_at + SAMPLER_LOOP_COUNT_AT, 4);
+    const std::uint32_t loops = little_endian(bytes, sampler.data_at + SAMPLER_LOOP_COUNT_AT, 4);
     if (SAMPLER_FIXED_BYTES + SAMPLER_LOOP_BYTES * loops > sampler.size) {
         return "its WAV sampler chunk (\"smpl\") claims " + std::to_string(loops) +
                " loops, more than its " + std::to_string(sampler.size) + " bytes hold";
@@ -125,11 +123,12 @@ std::uint64_t decoded_bytes(const std::string& bytes, const Chunk& format, const
     const std::uint32_t channels = little_endian(bytes, format.data_at + FORMAT_CHANNELS_AT, 2);
     const std::uint32_t rate = little_endian(bytes, format.data_at + FORMAT_RATE_AT, 4);
     const std::uint32_t declared_bits = little_endian(bytes, format.data_at + FORMAT_BITS_AT, 2);
-    const bool plain = std::find(std::begin(PLAIN_FORMAT_TAGS), std::end(PLAIN_FORMAT_TAGS),
-                                 tag) != std::end(PLAIN_FORMAT_TAGS);
+    const bool plain = std::find(std::begin(PLAIN_FORMAT_TAGS), std::end(PLAIN_FORMAT_TAGS), tag) !=
+                       std::end(PLAIN_FORMAT_TAGS);
     const std::uint64_t bits = plain ? std::max(declared_bits, LEAST_PLAIN_BITS) : PACKED_BITS;
     const std::uint64_t frames = data.held * 8 / (bits * std::max<std::uint32_t>(channels, 1));
-    const std::uint64_t mixer_frames = frames * limits.mixer_rate / std::max<std::uint32_t>(rate, 1) + 1;
+    const std::uint64_t mixer_frames =
+        frames * limits.mixer_rate / std::max<std::uint32_t>(rate, 1) + 1;
     return mixer_frames * limits.mixer_frame_bytes;
 }
 

@@ -68,8 +68,8 @@ class FuzzFinding : public ::testing::TestWithParam<Finding> {};
 
 TEST_P(FuzzFinding, IsRefusedWithTheFatalReportNamingTheFileAndTheReason) {
     const Finding& finding = GetParam();
-    const std::string path = std::string(RCG_SOURCE_DIR) + "/tests/fuzz/corpus/" +
-                             finding.target + "/" + finding.file;
+    const std::string path =
+        std::string(RCG_SOURCE_DIR) + "/tests/fuzz/corpus/" + finding.target + "/" + finding.file;
     ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
     try {
         (*finding.load)(path);
@@ -157,7 +157,9 @@ const Bound BOUNDS[] = {
     {"music_above_the_most_rate", &LOAD_MUSIC, wav(384001, 1, 1000), "sample rate of 384001 Hz"},
 };
 
-void PrintTo(const Bound& bound, std::ostream* out) { *out << bound.name; }
+void PrintTo(const Bound& bound, std::ostream* out) {
+    *out << bound.name;
+}
 
 class LoaderBound : public ::testing::TestWithParam<Bound> {};
 
@@ -179,6 +181,8 @@ TEST_P(LoaderBound, LoadsWithinItAndIsRefusedPastIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherSide, LoaderBound, ::testing::ValuesIn(BOUNDS),
-                         [](const ::testing::TestParamInfo<Bound>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Bound>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -17,7 +17,9 @@ namespace {
 
 std::atomic<long> buffers_mixed{0};
 
-void count_buffer(void*, Uint8*, int) { ++buffers_mixed; }
+void count_buffer(void*, Uint8*, int) {
+    ++buffers_mixed;
+}
 
 const FuzzSession& start_session() {
     static const FuzzSession session(FuzzAudio::mixing);
