@@ -542,7 +542,8 @@ def case_key_flood(session):
     since = time.monotonic()
     game.send_signal(signal.SIGTERM)
     check_quits(game, since, FLOOD_QUIT_WITHIN, f"SIGTERM after a flood of {presses} presses")
-    print(f"  resident memory {seen[0][1]:.0f} MB at 1 s, {seen[-1][1]:.0f} MB at the end")
+    print(f"  resident memory {', '.join(f'{s} s: {mb:.0f} MB' for s, mb in seen)}; {growth:.1f} MB "
+          "more than 4 s into the flood")
 
 
 # ---------------------------------------------------------------------------------------------

@@ -705,8 +705,16 @@ void lay_down(const HostileFile& file, const std::string& path) {
         case Shape::socket: {
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
-            if (path.size() >= sizeof address.sun_path) throw std::runtime_error("long " + path);
-            path.copy(address.sun_path, path.size());
+            // A socket's path has room for about a hundred bytes: under a long
+            // temporary directory, bind the path as seen from the working one.
+            std::string where = path;
+            if (where.size() >= sizeof address.sun_path) {
+                where = fs::path(path).lexically_relative(fs::current_path()).string();
+            }
+            if (where.empty() || where.size() >= sizeof address.sun_path) {
+                throw std::runtime_error("too long for a socket: " + path);
+            }
+            where.copy(address.sun_path, where.size());
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             const bool bound =
                 fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
