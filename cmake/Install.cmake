@@ -1,29 +1,54 @@
-# Installed layout (GNUInstallDirs), shared by `cmake --install`, the Debian package and the
-# self-extracting file:
-#   bin/racing-car-game                          launcher: changes to the asset root, starts the game
+# Installed layout (GNUInstallDirs, with the launcher where Debian puts games), shared by
+# `cmake --install`, the Debian package and the self-extracting file:
+#   games/racing-car-game                        launcher: changes to the asset root, starts the game
 #   libexec/racing-car-game/racing-car-game      the game itself
 #   share/racing-car-game/assets/...             the asset root is share/racing-car-game
 #   share/applications/racing-car-game.desktop   menu entry (Games) that runs the launcher
-#   share/pixmaps/racing-car-game.png            its icon
+#   share/icons/hicolor/*/apps/racing-car-game.* its icon, 16 to 256 pixels and scalable
+#   share/metainfo/invalid.racing_car_game.game.metainfo.xml   data for software centres
+#   share/man/man6/racing-car-game.6.gz          manual page
 include(GNUInstallDirs)
 
+set(RCG_INSTALL_LAUNCHER_DIR games)
 set(RCG_INSTALL_GAME_DIR "${CMAKE_INSTALL_LIBEXECDIR}/racing-car-game")
 set(RCG_INSTALL_DATA_DIR "${CMAKE_INSTALL_DATADIR}/racing-car-game")
+set(RCG_ICON_SIZES 16 32 48 64 128 256)
+
+# The Debian package's version: this version and the revision of packaging/debian/changelog.
+file(STRINGS packaging/debian/changelog RCG_CHANGELOG_HEAD LIMIT_COUNT 1)
+if(NOT RCG_CHANGELOG_HEAD MATCHES "^racing-car-game \\(${PROJECT_VERSION}-([0-9]+)\\)")
+  message(FATAL_ERROR "packaging/debian/changelog does not start with version ${PROJECT_VERSION}-N: "
+    "${RCG_CHANGELOG_HEAD}")
+endif()
+set(RCG_DEB_VERSION "${PROJECT_VERSION}-${CMAKE_MATCH_1}")
 
 # The launcher finds both directories relative to its own location, so the same file works
 # under /usr, /usr/local or any --prefix.
-file(RELATIVE_PATH RCG_BIN_TO_DATA "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${RCG_INSTALL_DATA_DIR}")
-file(RELATIVE_PATH RCG_BIN_TO_GAME "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${RCG_INSTALL_GAME_DIR}")
+file(RELATIVE_PATH RCG_BIN_TO_DATA "/prefix/${RCG_INSTALL_LAUNCHER_DIR}" "/prefix/${RCG_INSTALL_DATA_DIR}")
+file(RELATIVE_PATH RCG_BIN_TO_GAME "/prefix/${RCG_INSTALL_LAUNCHER_DIR}" "/prefix/${RCG_INSTALL_GAME_DIR}")
 configure_file(packaging/racing-car-game.in packaging/racing-car-game @ONLY)
 # Read by scripts/package.
 configure_file(packaging/package-info.in packaging/package-info @ONLY)
 
+# The manual page, compressed as Debian installs them (-n: no name or time inside).
+set(rcg_man_page "${CMAKE_CURRENT_BINARY_DIR}/packaging/racing-car-game.6.gz")
+add_custom_command(OUTPUT "${rcg_man_page}"
+  COMMAND gzip -9 -n -c "${PROJECT_SOURCE_DIR}/packaging/racing-car-game.6" > "${rcg_man_page}"
+  DEPENDS packaging/racing-car-game.6 VERBATIM)
+add_custom_target(rcg_man_page ALL DEPENDS "${rcg_man_page}")
+
 install(TARGETS racing-car-game RUNTIME DESTINATION "${RCG_INSTALL_GAME_DIR}")
 install(DIRECTORY assets DESTINATION "${RCG_INSTALL_DATA_DIR}")
 install(PROGRAMS "${CMAKE_CURRENT_BINARY_DIR}/packaging/racing-car-game"
-        DESTINATION "${CMAKE_INSTALL_BINDIR}")
+        DESTINATION "${RCG_INSTALL_LAUNCHER_DIR}")
 install(FILES packaging/racing-car-game.desktop DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-install(FILES assets/car/car_01.png DESTINATION "${CMAKE_INSTALL_DATADIR}/pixmaps"
-        RENAME racing-car-game.png)
-
-include(packaging/CPackDeb.cmake)
+foreach(size IN LISTS RCG_ICON_SIZES)
+  install(FILES packaging/icons/racing-car-game-${size}.png
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
+          RENAME racing-car-game.png)
+endforeach()
+install(FILES packaging/icons/racing-car-game.svg
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+install(FILES packaging/invalid.racing_car_game.game.metainfo.xml
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+install(FILES "${rcg_man_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")

@@ -2,7 +2,9 @@
 # Startup script of the self-extracting file racing-car-game-VERSION-linux-x86_64.run.
 #
 # makeself unpacks the file into a staging directory, changes to it and replaces itself with
-# this script ("exec ./start"), so the signals sent to the .run process arrive here. This
+# this script ("exec ./start"), so the signals sent to the .run process arrive here. Before
+# unpacking, the file's header has made sure that programs may run under TMPDIR
+# (run-tmpdir-check.sh). This
 # script moves the game and its assets into a private directory made by mktemp -d, checks
 # that the libraries the game needs are installed, starts the game in that directory (the
 # game's asset root is its working directory) and removes the directory when the game ends:

@@ -5,7 +5,7 @@
 
 writes car_01.svg ... car_20.svg (top-down traffic cars, nose up),
 crash.svg (the burst shown when the player hits something) and
-menu_car.svg (the title picture).  Everything is described by the
+menu_car.svg (the title picture) and icon.svg (the menu icon).  Everything is described by the
 parameters below; the only randomness uses fixed seeds, so the output
 is the same on every run.
 """
@@ -775,6 +775,61 @@ def menu_svg(w=400, h=270):
                                        "\n".join(p for p in parts if p)))
 
 
+# ----------------------------------------------------------------------------
+# menu and window-list icon: the red sports car on a stretch of road, seen
+# from above like the traffic
+
+
+def icon_svg(size=256):
+    car = make_car(0, uid="icon")
+    scale = size * 0.76 / car.h
+    cw, ch = car.w * scale, car.h * scale
+    kerb = size * 0.075
+    block = size / 8
+    parts = []
+    defs = ('<linearGradient id="asphalt" x1="0" y1="0" x2="0" y2="1">'
+            '<stop offset="0" stop-color="#44464c"/>'
+            '<stop offset="1" stop-color="#2a2b2f"/></linearGradient>'
+            '<clipPath id="tile"><rect width="%d" height="%d" rx="%s"/>'
+            '</clipPath>'
+            '<filter id="blur" x="-20%%" y="-20%%" width="140%%" height="140%%">'
+            '<feGaussianBlur stdDeviation="%s"/></filter>' % (
+                size, size, fmt(size * 0.16), fmt(size * 0.02)))
+    parts.append('<g clip-path="url(#tile)">')
+    parts.append('<rect width="%d" height="%d" fill="url(#asphalt)"/>' % (
+        size, size))
+    # kerbs down both edges, red and white blocks
+    for x in (0, size - kerb):
+        for i in range(8):
+            col = "#d8261e" if i % 2 == 0 else "#f4f4f4"
+            parts.append('<rect x="%s" y="%s" width="%s" height="%s" '
+                         'fill="%s"/>' % (fmt(x), fmt(i * block), fmt(kerb),
+                                          fmt(block), col))
+    # lane dashes either side of the car
+    for x in (size * 0.25, size * 0.75):
+        for i in range(4):
+            parts.append('<rect x="%s" y="%s" width="%s" height="%s" rx="%s" '
+                         'fill="#f0f0f0" opacity="0.9"/>' % (
+                             fmt(x - size * 0.02), fmt(size * (0.06 + i * 0.25)),
+                             fmt(size * 0.04), fmt(size * 0.13),
+                             fmt(size * 0.01)))
+    parts.append('</g>')
+    # the car, nose up, over a soft shadow
+    x0, y0 = (size - cw) / 2, (size - ch) / 2
+    parts.append('<rect x="%s" y="%s" width="%s" height="%s" rx="%s" '
+                 'fill="#000" opacity="0.5" filter="url(#blur)"/>' % (
+                     fmt(x0 + size * 0.04), fmt(y0 + size * 0.03),
+                     fmt(cw - size * 0.05), fmt(ch - size * 0.02),
+                     fmt(size * 0.06)))
+    parts.append('<g transform="translate(%s %s) scale(%s)">' % (
+        fmt(x0), fmt(y0), fmt(scale)))
+    parts.append(car.svg(standalone=False))
+    parts.append('</g>')
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
+            'viewBox="0 0 %d %d">\n<defs>%s</defs>\n%s\n</svg>\n' % (
+                size, size, size, size, defs, "\n".join(parts)))
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "svg"
     os.makedirs(out, exist_ok=True)
@@ -785,6 +840,8 @@ def main():
         f.write(crash_svg())
     with open(os.path.join(out, "menu_car.svg"), "w") as f:
         f.write(menu_svg())
+    with open(os.path.join(out, "icon.svg"), "w") as f:
+        f.write(icon_svg())
 
 
 if __name__ == "__main__":
