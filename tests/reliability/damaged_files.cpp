@@ -639,7 +639,19 @@ void add_other_sounds(std::vector<HostileFile>& out, std::mt19937& engine) {
     }
 }
 
-void add_file_system_objects(const std::string& original, std::vector<HostileFile>& out) {
+// What the loader of `reader` says of a regular file that holds no file of its kind.
+std::string not_its_kind(Reader reader) {
+    switch (reader) {
+        case Reader::picture: return "not a PNG file";
+        case Reader::sound:
+        case Reader::music: return "not a WAV file";
+        case Reader::font: return "cannot open the font";
+    }
+    return "?";
+}
+
+void add_file_system_objects(Reader reader, const std::string& original,
+                             std::vector<HostileFile>& out) {
     const std::string start = original.substr(0, 4096);
     out.push_back({"a directory", Shape::directory, "", 0, "is a directory"});
     out.push_back({"a FIFO nobody writes to", Shape::fifo, "", 0, "FIFO"});
@@ -658,6 +670,9 @@ void add_file_system_objects(const std::string& original, std::vector<HostileFil
     out.push_back({"a link to a missing file", Shape::symlink, "no-such-file", 0,
                    "no such file or directory"});
     out.push_back({"a link to itself", Shape::symlink, "", 0, "too many levels of symbolic links"});
+    // A regular file whose size says 0 while it holds text: read to its end all the same.
+    out.push_back({"a link to /proc/self/status (its size says 0)", Shape::symlink,
+                   "/proc/self/status", 0, not_its_kind(reader)});
 }
 
 }  // namespace
@@ -666,7 +681,7 @@ std::vector<HostileFile> hostile_variants(Reader reader, const std::string& orig
                                           std::uint32_t seed) {
     std::mt19937 engine(seed);
     std::vector<HostileFile> out;
-    add_file_system_objects(original, out);
+    add_file_system_objects(reader, original, out);
     switch (reader) {
         case Reader::picture:
             add_picture_bombs(out);
