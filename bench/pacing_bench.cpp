@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,7 @@ struct Figures {
     double p50_us = 0;
     double p99_us = 0;
     double max_us = 0;
+    double shortest_ms = 0;
     double cpu_total_percent = 0;
     double cpu_pacing_percent = 0;
     double run_queue_wait_ms = 0;
@@ -143,9 +145,11 @@ Figures run(const Peer& peer) {
     const double waited_ms = run_queue_wait_ms() - waited_start_ms;
 
     std::vector<double> errors_us;
+    double shortest_ns = std::numeric_limits<double>::infinity();
     for (std::size_t i = WARM_UP_FRAMES; i < stamps.size(); ++i) {
-        errors_us.push_back(std::abs(static_cast<double>(stamps[i] - stamps[i - 1]) - BUDGET_NS) /
-                            1000);
+        const auto interval_ns = static_cast<double>(stamps[i] - stamps[i - 1]);
+        errors_us.push_back(std::abs(interval_ns - BUDGET_NS) / 1000);
+        shortest_ns = std::min(shortest_ns, interval_ns);
     }
     const double wall_ns = static_cast<double>(stamps.back() - stamps[WARM_UP_FRAMES - 1]);
     Figures figures;
@@ -153,6 +157,7 @@ Figures run(const Peer& peer) {
     figures.p50_us = percentile(errors_us, 0.50);
     figures.p99_us = percentile(errors_us, 0.99);
     figures.max_us = percentile(errors_us, 1.0);
+    figures.shortest_ms = shortest_ns / 1e6;
     figures.cpu_total_percent = 100.0 * cpu_ns / wall_ns;
     figures.cpu_pacing_percent = 100.0 * (cpu_ns - work_cpu_ns) / wall_ns;
     figures.run_queue_wait_ms = waited_ms;
@@ -176,6 +181,7 @@ Figures median_of(const std::vector<Figures>& rounds) {
     m.p50_us = median(&Figures::p50_us);
     m.p99_us = median(&Figures::p99_us);
     m.max_us = median(&Figures::max_us);
+    m.shortest_ms = median(&Figures::shortest_ms);
     m.cpu_total_percent = median(&Figures::cpu_total_percent);
     m.cpu_pacing_percent = median(&Figures::cpu_pacing_percent);
     m.run_queue_wait_ms = median(&Figures::run_queue_wait_ms);
@@ -183,9 +189,10 @@ Figures median_of(const std::vector<Figures>& rounds) {
 }
 
 void print_line(const std::string& name, const Figures& f) {
-    std::printf("%-30s %9.3f %9.1f %9.1f %9.1f %9.2f %9.2f %9.1f  %s\n", name.c_str(), f.fps,
-                f.p50_us, f.p99_us, f.max_us, f.cpu_total_percent, f.cpu_pacing_percent,
-                f.run_queue_wait_ms, meets_targets(f) ? "meets all" : "misses");
+    std::printf("%-30s %9.3f %9.1f %9.1f %9.1f %9.3f %9.2f %9.2f %9.1f  %s\n", name.c_str(),
+                f.fps, f.p50_us, f.p99_us, f.max_us, f.shortest_ms, f.cpu_total_percent,
+                f.cpu_pacing_percent, f.run_queue_wait_ms,
+                meets_targets(f) ? "meets all" : "misses");
 }
 
 std::string timer_slack() {
@@ -217,12 +224,12 @@ int main(int argc, char** argv) {
         "Pacing %d frames after %d warm-up, %.1f ms busy work a frame, %d round(s), "
         "timer slack %s\n",
         MEASURED_FRAMES, WARM_UP_FRAMES, WORK_NS / 1e6, rounds, timer_slack().c_str());
-    std::printf("%-30s %9s %9s %9s %9s %9s %9s %9s\n", "pacer", "FPS", "p50 us", "p99 us", "max us",
-                "CPU %", "pacing %", "runq ms");
+    std::printf("%-30s %9s %9s %9s %9s %9s %9s %9s %9s\n", "pacer", "FPS", "p50 us", "p99 us",
+                "max us", "min ms", "CPU %", "pacing %", "runq ms");
     std::printf(
-        "(error = |interval - 1000/60 ms|; CPU %% = process CPU per wall second, with the\n"
-        " work; pacing %% = the same less the work; runq ms = time the thread waited for\n"
-        " a CPU held by another task)\n");
+        "(error = |interval - 1000/60 ms|; min ms = the shortest interval; CPU %% = process\n"
+        " CPU per wall second, with the work; pacing %% = the same less the work; runq ms =\n"
+        " time the thread waited for a CPU held by another task)\n");
     std::vector<std::vector<Figures>> results(peers.size());
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t p = 0; p < peers.size(); ++p) {
@@ -237,7 +244,8 @@ int main(int argc, char** argv) {
         print_line(peers[p].name, m);
         const std::string measured =
             fixed(m.fps, 3) + " FPS; error p50 " + fixed(m.p50_us, 1) + " us, p99 " +
-            fixed(m.p99_us, 1) + " us, max " + fixed(m.max_us, 1) + " us; CPU pacing " +
+            fixed(m.p99_us, 1) + " us, max " + fixed(m.max_us, 1) + " us; shortest interval " +
+            fixed(m.shortest_ms, 3) + " ms; CPU pacing " +
             fixed(m.cpu_pacing_percent, 2) + " % (with work " + fixed(m.cpu_total_percent, 1) +
             " %); waited " + fixed(m.run_queue_wait_ms, 1) + " ms for a CPU";
         const bool met = meets_targets(m);

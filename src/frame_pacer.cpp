@@ -1,74 +1,34 @@
 #include "frame_pacer.hpp"
 
 #include "constants.hpp"
+#include "precise_wait.hpp"
 
-#include <algorithm>
-#include <thread>
 #include <utility>
 
 namespace {
 
-// Measured on the benchmark machine (a VM): a sleep of about 14 ms wakes
-// 100 to 250 us late as a rule (50 us of that is the kernel's timer slack)
-// and now and then 0.5 to 3 ms late, while a sleep of at most 250 us is
-// rarely late by more than about 120 us. So the wait ends in short sleeps and
-// then a short busy spin: over 600 frames that kept the interval error's p99
-// to 0 to 14 us for about 1 % of a core, where one sleep followed by a 300 us
-// spin gave 20 to 140 us for the same CPU. Wake-ups held up for milliseconds
-// by another task on the CPU no affordable spin covers. A lower timer slack
-// (prctl, for the whole thread) would not change the trade.
-constexpr auto short_sleeps_from = std::chrono::microseconds(1000);
-constexpr auto longest_short_sleep = std::chrono::microseconds(250);
-constexpr auto spin_margin = std::chrono::microseconds(150);
-
-// Marks a spin-wait to the processor, without leaving the CPU: a yield to the
-// scheduler in this loop let any other runnable task keep the CPU for a whole
-// time slice, milliseconds past the deadline.
-inline void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    __asm__ __volatile__("yield");
-#endif
-}
-
-// The offset of frame n from the epoch, counted exactly in nanoseconds, so
-// that 1000/FPS ms is never rounded into the schedule.
-std::chrono::nanoseconds frames_to_duration(std::int64_t frames) {
-    return std::chrono::nanoseconds(frames * 1'000'000'000LL / FPS);
-}
+// 1000/FPS ms in whole nanoseconds: less than a nanosecond short of it, where
+// whole milliseconds would be 0.67 ms short.
+constexpr auto frame_budget = std::chrono::nanoseconds(1'000'000'000LL / FPS);
 
 }  // namespace
 
-void precise_sleep_until(FramePacer::Clock::time_point deadline) {
-    using Clock = FramePacer::Clock;
-    std::this_thread::sleep_until(deadline - short_sleeps_from);
-    const Clock::time_point spin_from = deadline - spin_margin;
-    for (Clock::time_point now = Clock::now(); now < spin_from; now = Clock::now()) {
-        std::this_thread::sleep_until(std::min(now + longest_short_sleep, spin_from));
-    }
-    while (Clock::now() < deadline) {
-        cpu_relax();
-    }
-}
-
-FramePacer::FramePacer() : FramePacer(TimeSource{&Clock::now, &precise_sleep_until}) {}
+FramePacer::FramePacer() : FramePacer(TimeSource{&Clock::now, &precise_wait_until}) {}
 
 FramePacer::FramePacer(TimeSource time_source)
-    : time_(std::move(time_source)), epoch_(time_.now()) {}
+    : time_(std::move(time_source)), budget_start_(time_.now()) {}
 
 FramePacer::Clock::time_point FramePacer::next_deadline() const {
-    return epoch_ + frames_to_duration(frames_since_epoch_);
+    return budget_start_ + frame_budget;
 }
 
 void FramePacer::wait() {
     const Clock::time_point deadline = next_deadline();
     const Clock::time_point now = time_.now();
     if (now >= deadline) {
-        epoch_ = now;
-        frames_since_epoch_ = 1;
+        budget_start_ = now;
         return;
     }
     time_.sleep_until(deadline);
-    ++frames_since_epoch_;
+    budget_start_ = time_.now();
 }

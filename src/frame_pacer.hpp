@@ -1,14 +1,14 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 
-// Holds the main loop to FPS iterations a second. Each wait ends at a
-// deadline one frame budget (exactly 1000/FPS ms) after the previous one, so
-// the kernel's oversleeping never accumulates. An iteration that overran its
-// deadline does not wait, and the schedule restarts from the moment it ended:
-// no time is made up later.
+// Holds the main loop to FPS iterations a second. Each iteration's budget of
+// exactly 1000/FPS ms (to the nanosecond) is counted from the moment the
+// previous wait ended, so a wait that ends late delays every later frame
+// instead of shortening the next one: no time is made up. An iteration that
+// has already used up its budget does not wait, and the next budget counts
+// from the moment it was found to have overrun.
 class FramePacer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -19,7 +19,7 @@ public:
         std::function<void(Clock::time_point)> sleep_until;
     };
 
-    // Paced by the real steady clock; the first frame is counted from here.
+    // Paced by the real steady clock; the first budget is counted from here.
     FramePacer();
     explicit FramePacer(TimeSource time_source);
 
@@ -31,11 +31,5 @@ public:
 
 private:
     TimeSource time_;
-    Clock::time_point epoch_;
-    std::int64_t frames_since_epoch_ = 1;
+    Clock::time_point budget_start_;
 };
-
-// Sleeps until `deadline` on the steady clock: the bulk in one sleep, the last
-// millisecond in sleeps of at most 250 microseconds and the last 150 in a busy
-// spin, because the kernel wakes a sleeper later than asked.
-void precise_sleep_until(FramePacer::Clock::time_point deadline);

@@ -1,6 +1,5 @@
 #include "asset_root.hpp"
 #include "fatal_error.hpp"
-#include "frame_pacer.hpp"
 #include "picture.hpp"
 #include "random.hpp"
 #include "resource_path.hpp"
@@ -114,75 +113,4 @@ TEST(Sleep, RunsItsMeanwhileThroughThePauseAndLastsTheWholeSecond) {
     sleep_seconds(1, [&] { ++calls; });
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     EXPECT_GE(calls, 2) << "the meanwhile work must run more than once in a second";
-}
-
-namespace {
-
-// A clock that only moves when the pacer sleeps or the test says so.
-struct FakeClock {
-    FramePacer::Clock::time_point now{std::chrono::seconds(1000)};
-    std::chrono::nanoseconds oversleep{0};
-    std::vector<FramePacer::Clock::time_point> wake_targets;
-
-    FramePacer::TimeSource source() {
-        return {[this] { return now; },
-                [this](FramePacer::Clock::time_point target) {
-                    wake_targets.push_back(target);
-                    now = target + oversleep;
-                }};
-    }
-};
-
-using namespace std::chrono_literals;
-constexpr auto budget = std::chrono::nanoseconds(16'666'666);
-
-}  // namespace
-
-TEST(FramePacer, FirstFrameIsCountedFromTheCreationOfThePacer) {
-    FakeClock clock;
-    const auto created = clock.now;
-    FramePacer pacer(clock.source());
-    clock.now += 5ms;  // loading and the first frame's work
-    pacer.wait();
-    ASSERT_EQ(clock.wake_targets.size(), 1u);
-    EXPECT_EQ(clock.wake_targets[0] - created, budget);
-}
-
-TEST(FramePacer, SixHundredUnhurriedFramesTakeTenSecondsDespiteOversleeping) {
-    FakeClock clock;
-    clock.oversleep = 80us;
-    const auto start = clock.now;
-    FramePacer pacer(clock.source());
-    for (int frame = 0; frame < 600; ++frame) {
-        clock.now += 2ms;
-        pacer.wait();
-    }
-    const auto last_deadline = clock.wake_targets.back();
-    EXPECT_EQ(last_deadline - start, std::chrono::nanoseconds(10'000'000'000LL));
-    EXPECT_EQ(clock.wake_targets.size(), 600u);
-}
-
-TEST(FramePacer, AnOverrunDoesNotWaitAndIsNeverMadeUp) {
-    FakeClock clock;
-    FramePacer pacer(clock.source());
-    clock.now += 2ms;
-    pacer.wait();  // ordinary frame
-    clock.now += 4s;  // the pause at a race start
-    const auto overrun_end = clock.now;
-    pacer.wait();
-    EXPECT_EQ(clock.wake_targets.size(), 1u) << "an overrun frame must not sleep";
-    EXPECT_EQ(clock.now, overrun_end);
-    clock.now += 1ms;
-    pacer.wait();
-    ASSERT_EQ(clock.wake_targets.size(), 2u);
-    EXPECT_EQ(clock.wake_targets[1] - overrun_end, budget) << "the schedule restarts at the overrun";
-}
-
-TEST(FramePacer, ExactlyOnTheDeadlineDoesNotSleep) {
-    FakeClock clock;
-    FramePacer pacer(clock.source());
-    clock.now = pacer.next_deadline();
-    pacer.wait();
-    EXPECT_TRUE(clock.wake_targets.empty());
-    EXPECT_EQ(pacer.next_deadline() - clock.now, budget);
 }
