@@ -359,6 +359,9 @@ def crash_once(session, game, reference):
         return "crashed before scoring"
     # ... then steer from edge to edge into the traffic until it hits.
     frames = []
+    # The last pictures that differ from the one before them: the crash pause's still
+    # screenshots, a second of them, leave few race frames among the last 30.
+    changes = []
     title = None
     deadline = time.monotonic() + 25
     key = "Right"
@@ -377,6 +380,9 @@ def crash_once(session, game, reference):
                 break
             frames.append(frame)
             frames = frames[-30:]
+            if not changes or changes[-1].data != frame.data:
+                changes.append(frame)
+                changes = changes[-30:]
     finally:
         game.key_up("Left")
         game.key_up("Right")
@@ -386,6 +392,11 @@ def crash_once(session, game, reference):
     # The crash pause: the last race picture, with the crash bursts, stands still for 1 s
     # (give or take the time between two screenshots) before the title screen comes back.
     pause = frames[-1]
+    # After the pause the game draws one more race frame, without the bursts, before the
+    # title screen: a screenshot may catch it, and then the pause is the picture before it.
+    if len(frames) >= 3 and frames[-1].data != frames[-2].data and \
+            frames[-2].data == frames[-3].data:
+        pause = frames[-2]
     still = [f for f in frames if f.data == pause.data]
     stood = title.taken_at - still[0].taken_at
     check(len(still) >= 2 and CRASH_PAUSE - 0.5 <= stood <= CRASH_PAUSE + 0.6,
@@ -396,7 +407,7 @@ def crash_once(session, game, reference):
     legible = pause
     if race_score is None:
         # A traffic car over the score in the last picture: take the last legible one.
-        for legible in reversed(frames):
+        for legible in reversed(changes):
             race_score = reader.read(legible, 80, 20, harness.BLACK)
             if race_score is not None:
                 break
