@@ -20,10 +20,10 @@ const std::string png_signature("\x89PNG\r\n\x1a\n", 8);
 constexpr std::uint64_t PICTURE_FILE_MOST_BYTES = 64ull << 20;
 // Far more than the game can ever show (its screen is 480 by 800), and small
 // enough that decoding one, and its copy in the screen's format, stays within
-// a few hundred megabytes. A small PNG can declare any size up to 2^31 - 1 on
-// a side, and decoding it fills in every pixel.
+// 200 MB: 8 megapixels are 32 MB in each. A small PNG can declare any size up
+// to 2^31 - 1 on a side, and decoding it fills in every pixel.
 constexpr std::uint32_t PICTURE_MOST_SIDE = 16384;
-constexpr std::uint64_t PICTURE_MOST_PIXELS = 64ull << 20;
+constexpr std::uint64_t PICTURE_MOST_PIXELS = 8ull << 20;
 
 constexpr std::size_t IHDR_TYPE_AT = 12;
 constexpr std::size_t IHDR_WIDTH_AT = 16;

@@ -8,6 +8,27 @@ namespace {
 
 // No sound effect the game plays comes near this.
 constexpr std::uint64_t SOUND_FILE_MOST_BYTES = 64ull << 20;
+// About 47 seconds in the mixer's format (the longest effect plays under two):
+// the mixer converts a sound whole as it loads, and a few bytes at a low
+// sample rate become many megabytes, and seconds of resampling, at its own.
+constexpr std::uint64_t SOUND_DECODED_MOST_BYTES = 8ull << 20;
+
+[[noreturn]] void refuse(const std::string& path, const std::string& reason) {
+    throw FatalError("cannot load the sound \"" + path + "\": " + reason);
+}
+
+// Empty when the mixer is closed: loading then fails on its own.
+std::string sound_fault(const std::string& bytes) {
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0) {
+        return "";
+    }
+    const auto frame_bytes = static_cast<std::uint32_t>(SDL_AUDIO_BITSIZE(format) / 8 * channels);
+    return wav_sound_fault(bytes, {SOUND_FILE_MOST_BYTES, SOUND_DECODED_MOST_BYTES,
+                                   static_cast<std::uint32_t>(rate), frame_bytes});
+}
 
 }  // namespace
 
@@ -15,7 +36,10 @@ Sound Sound::load(const std::string& path) {
     const std::string bytes = read_asset_file(path, "cannot load the sound", SOUND_FILE_MOST_BYTES);
     // The mixer reads VOC, AIFF and the music formats too, picked by content.
     if (!is_wav_file(bytes)) {
-        throw FatalError("cannot load the sound \"" + path + "\": not a WAV file");
+        refuse(path, "not a WAV file");
+    }
+    if (const std::string fault = sound_fault(bytes); !fault.empty()) {
+        refuse(path, fault);
     }
     SdlPtr<SDL_RWops, SDL_RWclose> memory(
         SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // True when `bytes` start as a WAV file does: a RIFF file of form "WAVE" (or,
@@ -7,7 +8,24 @@
 bool is_wav_file(const std::string& bytes);
 
 // What in a WAV file would make SDL_mixer's music reader fail unsafely, or
-// empty when nothing does. The reader divides by the channel count of the
-// "fmt " chunk, kept in one byte, without checking it, and it reads as many
-// loops as the "smpl" chunk claims, past the end of the chunk.
+// empty when nothing does, looking at the chunks where that reader finds them
+// (it skips no pad byte after a chunk of odd size). The reader divides by the
+// channel count of the "fmt " chunk, kept in one byte, without checking it; it
+// reads as many loops as the "smpl" chunk claims, past the end of the chunk;
+// it allocates what a chunk claims before reading it; and a sample rate far
+// from the mixer's makes its resampler allocate for each buffer in proportion.
 std::string wav_music_fault(const std::string& bytes);
+
+// The bounds a sound effect is held to: SDL's reader allocates what a chunk
+// claims before it reads it, and the mixer converts the whole sound at once
+// into its own format.
+struct WavSoundLimits {
+    std::uint64_t most_chunk_bytes;    // more than any file the game reads holds
+    std::uint64_t most_decoded_bytes;  // the sound in the mixer's format
+    std::uint32_t mixer_rate;          // sample frames a second
+    std::uint32_t mixer_frame_bytes;   // bytes of one sample frame, every channel
+};
+
+// What in a WAV sound effect would take SDL's sound reader, or the mixer's
+// conversion, past `limits`, or empty when nothing does.
+std::string wav_sound_fault(const std::string& bytes, const WavSoundLimits& limits);
