@@ -15,14 +15,10 @@ std::string more_than(std::uint64_t most_bytes) {
 
 }  // namespace
 
-void refuse(const std::string& what, const std::string& path, const std::string& reason) {
-    throw FatalError(what + " \"" + path + "\": " + reason);
-}
-
 void check_size(std::uint64_t size, std::uint64_t most_bytes, const std::string& what,
                 const std::string& path) {
     if (size > most_bytes) {
-        refuse(what, path,
+        fail_file(what, path,
                "the file is " + std::to_string(size) + " bytes, " + more_than(most_bytes));
     }
 }
@@ -37,7 +33,7 @@ std::string read_to_end(std::uint64_t size, std::uint64_t most_bytes, const std:
     while (true) {
         if (filled == bytes.size()) {
             if (bytes.size() > most_bytes) {
-                refuse(what, path, "the file holds " + more_than(most_bytes));
+                fail_file(what, path, "the file holds " + more_than(most_bytes));
             }
             bytes.resize(static_cast<std::size_t>(
                 std::min<std::uint64_t>(most_bytes + 1, bytes.size() + 65536)));
@@ -50,7 +46,7 @@ std::string read_to_end(std::uint64_t size, std::uint64_t most_bytes, const std:
     }
     bytes.resize(filled);
     if (bytes.empty()) {
-        refuse(what, path, "the file is empty");
+        fail_file(what, path, "the file is empty");
     }
     return bytes;
 }

@@ -16,10 +16,6 @@ std::string read_asset_file(const std::string& path, const std::string& what,
 // What every platform's read_asset_file shares (asset_file.cpp).
 namespace asset_file {
 
-// Throws the FatalError for the asset at `path`.
-[[noreturn]] void refuse(const std::string& what, const std::string& path,
-                         const std::string& reason);
-
 // Refuses a file whose size, as the file system gives it, passes the bound.
 void check_size(std::uint64_t size, std::uint64_t most_bytes, const std::string& what,
                 const std::string& path);

@@ -1,5 +1,7 @@
 #include "asset_file.hpp"
 
+#include "fatal_error.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +10,6 @@
 #include <system_error>
 
 namespace {
-
-using asset_file::refuse;
 
 // Closes the descriptor it owns.
 class FileDescriptor {
@@ -62,14 +62,14 @@ std::string read_asset_file(const std::string& path, const std::string& what,
     // descriptor is only read once it is known to be a regular file.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
-        refuse(what, path, open_failure(path, errno));
+        fail_file(what, path, open_failure(path, errno));
     }
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) {
-        refuse(what, path, errno_text(errno));
+        fail_file(what, path, errno_text(errno));
     }
     if (const std::string kind = irregular_kind(status.st_mode); !kind.empty()) {
-        refuse(what, path, kind);
+        fail_file(what, path, kind);
     }
     const auto size = static_cast<std::uint64_t>(status.st_size);
     asset_file::check_size(size, most_bytes, what, path);
@@ -80,7 +80,7 @@ std::string read_asset_file(const std::string& path, const std::string& what,
                 return static_cast<std::size_t>(count);
             }
             if (errno != EINTR) {
-                refuse(what, path, errno_text(errno));
+                fail_file(what, path, errno_text(errno));
             }
         }
     });

@@ -1,5 +1,7 @@
 #include "asset_file.hpp"
 
+#include "fatal_error.hpp"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 #include <system_error>
 
 namespace {
-
-using asset_file::refuse;
 
 struct HandleCloser {
     void operator()(HANDLE handle) const { CloseHandle(handle); }
@@ -61,20 +61,20 @@ std::string read_asset_file(const std::string& path, const std::string& what,
     const std::wstring name = wide(path);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        refuse(what, path, "is a directory");
+        fail_file(what, path, "is a directory");
     }
     const HANDLE opened = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
-        refuse(what, path, error_text(GetLastError()));
+        fail_file(what, path, error_text(GetLastError()));
     }
     const FileHandle file(opened);
     if (const std::string kind = irregular_kind(file.get()); !kind.empty()) {
-        refuse(what, path, kind);
+        fail_file(what, path, kind);
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) {
-        refuse(what, path, error_text(GetLastError()));
+        fail_file(what, path, error_text(GetLastError()));
     }
     const auto bytes = static_cast<std::uint64_t>(size.QuadPart);
     asset_file::check_size(bytes, most_bytes, what, path);
@@ -82,7 +82,7 @@ std::string read_asset_file(const std::string& path, const std::string& what,
         DWORD count = 0;
         const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(room, 1U << 30));
         if (!ReadFile(file.get(), into, asked, &count, nullptr)) {
-            refuse(what, path, error_text(GetLastError()));
+            fail_file(what, path, error_text(GetLastError()));
         }
         return static_cast<std::size_t>(count);
     });

@@ -28,7 +28,11 @@ bool display_is_there() {
 void fail_sdl(const std::string& what) { throw FatalError(what + ": " + sdl_error_text()); }
 
 void fail_file(const std::string& what, const std::string& path) {
-    throw FatalError(what + " \"" + path + "\": " + sdl_error_text());
+    fail_file(what, path, sdl_error_text());
+}
+
+void fail_file(const std::string& what, const std::string& path, const std::string& reason) {
+    throw FatalError(what + " \"" + path + "\": " + reason);
 }
 
 void report_fatal(const std::string& message) {

@@ -16,6 +16,10 @@ public:
 // Throws a FatalError naming the file at `path`, with SDL's own error text.
 [[noreturn]] void fail_file(const std::string& what, const std::string& path);
 
+// Throws a FatalError naming the file at `path`, with the reason it was refused.
+[[noreturn]] void fail_file(const std::string& what, const std::string& path,
+                            const std::string& reason);
+
 // Shows the report to the player: on stderr, and in a message box when a
 // display is there to show one.
 void report_fatal(const std::string& message);

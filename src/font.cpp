@@ -41,9 +41,10 @@ Picture Font::render(const std::string& text, SDL_Color color) const {
         fail_file(what, path_);
     }
     if (width > TEXT_MOST_SIDE || height > TEXT_MOST_SIDE) {
-        throw FatalError(what + " \"" + path_ + "\": it would be " + std::to_string(width) +
-                         " by " + std::to_string(height) + " pixels, more than the " +
-                         std::to_string(TEXT_MOST_SIDE) + " on a side that the game draws");
+        fail_file(what, path_,
+                  "it would be " + std::to_string(width) + " by " + std::to_string(height) +
+                      " pixels, more than the " + std::to_string(TEXT_MOST_SIDE) +
+                      " on a side that the game draws");
     }
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font_.get(), text.c_str(), color);
     if (!rendered) {

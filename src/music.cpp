@@ -12,9 +12,7 @@ namespace {
 // Half an hour of CD-quality stereo sound.
 constexpr std::uint64_t MUSIC_FILE_MOST_BYTES = 256ull << 20;
 
-[[noreturn]] void refuse(const std::string& path, const std::string& reason) {
-    throw FatalError("cannot load the music \"" + path + "\": " + reason);
-}
+constexpr const char* FAILURE = "cannot load the music";
 
 }  // namespace
 
@@ -29,10 +27,10 @@ Music Music::load(const std::string& path) {
     auto bytes = std::make_unique<const std::string>(
         read_asset_file(path, "cannot load the music", MUSIC_FILE_MOST_BYTES));
     if (!is_wav_file(*bytes)) {
-        refuse(path, "not a WAV file");
+        fail_file(FAILURE, path, "not a WAV file");
     }
     if (const std::string fault = wav_music_fault(*bytes); !fault.empty()) {
-        refuse(path, fault);
+        fail_file(FAILURE, path, fault);
     }
     // The mixer streams the track from these bytes while it plays, so the
     // Music keeps them.

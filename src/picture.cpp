@@ -93,7 +93,7 @@ Picture Picture::load(const std::string& path) {
     const std::string bytes =
         read_asset_file(path, "cannot load the picture", PICTURE_FILE_MOST_BYTES);
     if (const std::string fault = png_fault(bytes); !fault.empty()) {
-        throw FatalError("cannot load the picture \"" + path + "\": " + fault);
+        fail_file("cannot load the picture", path, fault);
     }
     SdlPtr<SDL_RWops, SDL_RWclose> memory(
         SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));

@@ -13,9 +13,7 @@ constexpr std::uint64_t SOUND_FILE_MOST_BYTES = 64ull << 20;
 // sample rate become many megabytes, and seconds of resampling, at its own.
 constexpr std::uint64_t SOUND_DECODED_MOST_BYTES = 8ull << 20;
 
-[[noreturn]] void refuse(const std::string& path, const std::string& reason) {
-    throw FatalError("cannot load the sound \"" + path + "\": " + reason);
-}
+constexpr const char* FAILURE = "cannot load the sound";
 
 // Empty when the mixer is closed: loading then fails on its own.
 std::string sound_fault(const std::string& bytes) {
@@ -36,10 +34,10 @@ Sound Sound::load(const std::string& path) {
     const std::string bytes = read_asset_file(path, "cannot load the sound", SOUND_FILE_MOST_BYTES);
     // The mixer reads VOC, AIFF and the music formats too, picked by content.
     if (!is_wav_file(bytes)) {
-        refuse(path, "not a WAV file");
+        fail_file(FAILURE, path, "not a WAV file");
     }
     if (const std::string fault = sound_fault(bytes); !fault.empty()) {
-        refuse(path, fault);
+        fail_file(FAILURE, path, fault);
     }
     SdlPtr<SDL_RWops, SDL_RWclose> memory(
         SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
