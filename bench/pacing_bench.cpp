@@ -49,6 +49,24 @@ double run_queue_wait_ms() {
     return schedstat >> on_cpu_ns >> waiting_ns ? waiting_ns / 1e6 : 0.0;
 }
 
+// Time every CPU of a virtual machine was runnable but held back by its host
+// (the steal field of /proc/stat, in clock ticks): on a virtual machine, the
+// measure of whether the machine under the guest was idle. It includes a
+// halted CPU's wake-up that the host is slow to run. 0 where it cannot be read
+// (Windows, under Wine too).
+double host_steal_ms() {
+    // /proc/stat counts in USER_HZ, 100 a second on every Linux architecture.
+    constexpr double ms_per_tick = 10.0;
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    double ticks[8] = {};
+    stat >> cpu;
+    for (double& field : ticks) {
+        stat >> field;
+    }
+    return stat ? ticks[7] * ms_per_tick : 0.0;
+}
+
 // Spins for WORK_NS of wall time, as a frame's drawing would keep the CPU
 // busy; returns the CPU time it took.
 std::int64_t simulated_work() {
@@ -92,6 +110,7 @@ struct Figures {
     double cpu_total_percent = 0;
     double cpu_pacing_percent = 0;
     double run_queue_wait_ms = 0;
+    double host_steal_ms = 0;
 };
 
 double percentile(std::vector<double> sorted_values, double fraction) {
@@ -107,6 +126,7 @@ Figures run(const Peer& peer) {
     std::int64_t work_cpu_ns = 0;
     std::int64_t cpu_start_ns = 0;
     double waited_start_ms = 0;
+    double steal_start_ms = 0;
     for (int frame = 0; frame < WARM_UP_FRAMES + MEASURED_FRAMES; ++frame) {
         pacing.frame_start();
         const std::int64_t work = simulated_work();
@@ -115,12 +135,14 @@ Figures run(const Peer& peer) {
         if (frame == WARM_UP_FRAMES - 1) {
             cpu_start_ns = process_cpu_ns();
             waited_start_ms = run_queue_wait_ms();
+            steal_start_ms = host_steal_ms();
         } else if (frame >= WARM_UP_FRAMES) {
             work_cpu_ns += work;
         }
     }
     const std::int64_t cpu_ns = process_cpu_ns() - cpu_start_ns;
     const double waited_ms = run_queue_wait_ms() - waited_start_ms;
+    const double stolen_ms = host_steal_ms() - steal_start_ms;
 
     std::vector<double> errors_us;
     double shortest_ns = std::numeric_limits<double>::infinity();
@@ -139,6 +161,7 @@ Figures run(const Peer& peer) {
     figures.cpu_total_percent = 100.0 * cpu_ns / wall_ns;
     figures.cpu_pacing_percent = 100.0 * (cpu_ns - work_cpu_ns) / wall_ns;
     figures.run_queue_wait_ms = waited_ms;
+    figures.host_steal_ms = stolen_ms;
     return figures;
 }
 
@@ -163,13 +186,14 @@ Figures median_of(const std::vector<Figures>& rounds) {
     m.cpu_total_percent = median(&Figures::cpu_total_percent);
     m.cpu_pacing_percent = median(&Figures::cpu_pacing_percent);
     m.run_queue_wait_ms = median(&Figures::run_queue_wait_ms);
+    m.host_steal_ms = median(&Figures::host_steal_ms);
     return m;
 }
 
 void print_line(const std::string& name, const Figures& f) {
-    std::printf("%-30s %9.3f %9.1f %9.1f %9.1f %9.3f %9.2f %9.2f %9.1f  %s\n", name.c_str(),
-                f.fps, f.p50_us, f.p99_us, f.max_us, f.shortest_ms, f.cpu_total_percent,
-                f.cpu_pacing_percent, f.run_queue_wait_ms,
+    std::printf("%-30s %9.3f %9.1f %9.1f %9.1f %9.3f %9.2f %9.2f %9.1f %9.0f  %s\n",
+                name.c_str(), f.fps, f.p50_us, f.p99_us, f.max_us, f.shortest_ms,
+                f.cpu_total_percent, f.cpu_pacing_percent, f.run_queue_wait_ms, f.host_steal_ms,
                 meets_targets(f) ? "meets all" : "misses");
 }
 
@@ -202,12 +226,13 @@ int main(int argc, char** argv) {
         "Pacing %d frames after %d warm-up, %.1f ms busy work a frame, %d round(s), "
         "timer slack %s\n",
         MEASURED_FRAMES, WARM_UP_FRAMES, WORK_NS / 1e6, rounds, timer_slack().c_str());
-    std::printf("%-30s %9s %9s %9s %9s %9s %9s %9s %9s\n", "pacer", "FPS", "p50 us", "p99 us",
-                "max us", "min ms", "CPU %", "pacing %", "runq ms");
+    std::printf("%-30s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "pacer", "FPS", "p50 us",
+                "p99 us", "max us", "min ms", "CPU %", "pacing %", "runq ms", "host ms");
     std::printf(
         "(error = |interval - 1000/60 ms|; min ms = the shortest interval; CPU %% = process\n"
         " CPU per wall second, with the work; pacing %% = the same less the work; runq ms =\n"
-        " time the thread waited for a CPU held by another task)\n");
+        " time the thread waited for a CPU held by another task; host ms = time all the\n"
+        " machine's CPUs were held back by a virtual machine's host, 10 ms steps)\n");
     std::vector<std::vector<Figures>> results(peers.size());
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t p = 0; p < peers.size(); ++p) {
@@ -225,7 +250,8 @@ int main(int argc, char** argv) {
             fixed(m.p99_us, 1) + " us, max " + fixed(m.max_us, 1) + " us; shortest interval " +
             fixed(m.shortest_ms, 3) + " ms; CPU pacing " +
             fixed(m.cpu_pacing_percent, 2) + " % (with work " + fixed(m.cpu_total_percent, 1) +
-            " %); waited " + fixed(m.run_queue_wait_ms, 1) + " ms for a CPU";
+            " %); waited " + fixed(m.run_queue_wait_ms, 1) + " ms for a CPU; host held the CPUs " +
+            fixed(m.host_steal_ms, 0) + " ms";
         const bool met = meets_targets(m);
         print_row(
             std::string("pacing: ") + peers[p].name, measured,
