@@ -9,18 +9,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Measured on the benchmark machine (a VM): a sleep of about 14 ms wakes
-// 100 to 250 us late as a rule (50 us of that is the kernel's timer slack)
-// and now and then 0.5 to 3 ms late, while a sleep of at most 250 us is
-// rarely late by more than about 120 us. So the wait ends in short sleeps and
-// then a short busy spin: over 600 frames that kept the interval error's p99
-// to 0 to 14 us for about 1 % of a core, where one sleep followed by a 300 us
-// spin gave 20 to 140 us for the same CPU. Wake-ups held up for milliseconds
-// by another task on the CPU no affordable spin covers. A lower timer slack
-// (prctl, for the whole thread) would not change the trade.
-constexpr auto short_sleeps_from = std::chrono::microseconds(1000);
-constexpr auto longest_short_sleep = std::chrono::microseconds(250);
-constexpr auto spin_margin = std::chrono::microseconds(150);
+// Measured on the benchmark machine (a KVM virtual machine): any sleep wakes
+// 60 to 150 us late as a rule (50 us of that is the kernel's timer slack), and
+// while the host is busy, a sleep that halts the virtual CPU for longer than
+// about 150 us is now and then woken 1 to 3 ms late, where sleeps of 50 to
+// 150 us were late by a millisecond several times less often. So the wait
+// sleeps in one go to 2 ms before the deadline, which that lateness seldom
+// reaches, then in sleeps short enough to stay clear of it, then spins the
+// last stretch. Taken in turn frame by frame with the former 1 ms / 250 us /
+// 150 us split in the same runs, it cut the waits ending over 100 us late by
+// a quarter to a third and those over 1 ms by half, for about 1.3 % of a core
+// instead of 1.0 %. A lower timer slack (prctl, for the whole thread) spent
+// more CPU for no clear gain. Wake-ups held up for milliseconds by another
+// task on the CPU no affordable spin covers.
+constexpr auto short_sleeps_from = std::chrono::microseconds(2000);
+constexpr auto longest_short_sleep = std::chrono::microseconds(120);
+constexpr auto spin_margin = std::chrono::microseconds(120);
 
 }  // namespace
 
