@@ -18,8 +18,8 @@ using Clock = std::chrono::steady_clock;
 // reaches, then in sleeps short enough to stay clear of it, then spins the
 // last stretch. Taken in turn frame by frame with the former 1 ms / 250 us /
 // 150 us split in the same runs, it cut the waits ending over 100 us late by
-// a quarter to a third and those over 1 ms by half, for about 1.3 % of a core
-// instead of 1.0 %. A lower timer slack (prctl, for the whole thread) spent
+// a third and those over 1 ms by half, for 1.3 to 1.4 % of a core instead of
+// 1.0 to 1.1 %. A lower timer slack (prctl, for the whole thread) spent
 // more CPU for no clear gain. Wake-ups held up for milliseconds by another
 // task on the CPU no affordable spin covers.
 constexpr auto short_sleeps_from = std::chrono::microseconds(2000);
