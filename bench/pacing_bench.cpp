@@ -53,7 +53,7 @@ double run_queue_wait_ms() {
 // (the steal field of /proc/stat, in clock ticks): on a virtual machine, the
 // measure of whether the machine under the guest was idle. It includes a
 // halted CPU's wake-up that the host is slow to run. 0 where it cannot be read
-// (Windows, under Wine too).
+// (Windows; under Wine the file is Linux's, as for run_queue_wait_ms).
 double host_steal_ms() {
     // /proc/stat counts in USER_HZ, 100 a second on every Linux architecture.
     constexpr double ms_per_tick = 10.0;
@@ -191,9 +191,9 @@ Figures median_of(const std::vector<Figures>& rounds) {
 }
 
 void print_line(const std::string& name, const Figures& f) {
-    std::printf("%-30s %9.3f %9.1f %9.1f %9.1f %9.3f %9.2f %9.2f %9.1f %9.0f  %s\n",
-                name.c_str(), f.fps, f.p50_us, f.p99_us, f.max_us, f.shortest_ms,
-                f.cpu_total_percent, f.cpu_pacing_percent, f.run_queue_wait_ms, f.host_steal_ms,
+    std::printf("%-30s %9.3f %9.1f %9.1f %9.1f %9.3f %9.2f %9.2f %9.1f %9.0f  %s\n", name.c_str(),
+                f.fps, f.p50_us, f.p99_us, f.max_us, f.shortest_ms, f.cpu_total_percent,
+                f.cpu_pacing_percent, f.run_queue_wait_ms, f.host_steal_ms,
                 meets_targets(f) ? "meets all" : "misses");
 }
 
@@ -226,8 +226,8 @@ int main(int argc, char** argv) {
         "Pacing %d frames after %d warm-up, %.1f ms busy work a frame, %d round(s), "
         "timer slack %s\n",
         MEASURED_FRAMES, WARM_UP_FRAMES, WORK_NS / 1e6, rounds, timer_slack().c_str());
-    std::printf("%-30s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "pacer", "FPS", "p50 us",
-                "p99 us", "max us", "min ms", "CPU %", "pacing %", "runq ms", "host ms");
+    std::printf("%-30s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "pacer", "FPS", "p50 us", "p99 us",
+                "max us", "min ms", "CPU %", "pacing %", "runq ms", "host ms");
     std::printf(
         "(error = |interval - 1000/60 ms|; min ms = the shortest interval; CPU %% = process\n"
         " CPU per wall second, with the work; pacing %% = the same less the work; runq ms =\n"
@@ -248,9 +248,9 @@ int main(int argc, char** argv) {
         const std::string measured =
             fixed(m.fps, 3) + " FPS; error p50 " + fixed(m.p50_us, 1) + " us, p99 " +
             fixed(m.p99_us, 1) + " us, max " + fixed(m.max_us, 1) + " us; shortest interval " +
-            fixed(m.shortest_ms, 3) + " ms; CPU pacing " +
-            fixed(m.cpu_pacing_percent, 2) + " % (with work " + fixed(m.cpu_total_percent, 1) +
-            " %); waited " + fixed(m.run_queue_wait_ms, 1) + " ms for a CPU; host held the CPUs " +
+            fixed(m.shortest_ms, 3) + " ms; CPU pacing " + fixed(m.cpu_pacing_percent, 2) +
+            " % (with work " + fixed(m.cpu_total_percent, 1) + " %); waited " +
+            fixed(m.run_queue_wait_ms, 1) + " ms for a CPU; host held the CPUs " +
             fixed(m.host_steal_ms, 0) + " ms";
         const bool met = meets_targets(m);
         print_row(
