@@ -17,7 +17,8 @@ import signal
 import subprocess
 import tempfile
 import time
-import zlib
+
+from pictures import Frame, parse_pnm, parse_xwd
 
 TITLE = "Racing Car Game"
 WIDTH, HEIGHT = 480, 800
@@ -32,6 +33,16 @@ AUDIO_BYTES_PER_SECOND = 44100 * 2 * 2
 SILENCE_PEAK = 16
 
 SCREEN_GEOMETRY = "1280x1024x24"  # wide enough for the longest failure message box
+
+# Milliseconds to wait after each screenshot (0 unless set): the checks must hold on a machine
+# whose screenshots come slowly, and this tries them so. A setting of the tests, never the game's.
+SCREENSHOT_DELAY_VARIABLE = "RCG_E2E_SCREENSHOT_DELAY_MS"
+
+
+def pause_after_screenshot():
+    delay_ms = float(os.environ.get(SCREENSHOT_DELAY_VARIABLE) or 0)
+    if delay_ms > 0:
+        time.sleep(delay_ms / 1000.0)
 
 
 class CheckFailed(Exception):
@@ -61,89 +72,6 @@ def wait_until(predicate, timeout, interval=0.05):
 
 # ---------------------------------------------------------------------------------------------
 # Pictures
-
-
-class Frame:
-    """An RGB picture (8 bits a channel), a screenshot or a part of one."""
-
-    def __init__(self, width, height, data, taken_at=0.0, path=None):
-        self.width = width
-        self.height = height
-        self.data = data
-        self.taken_at = taken_at
-        self.path = path
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.data[i:i + 3])
-
-    def row(self, y, x=0, width=None):
-        width = self.width - x if width is None else width
-        start = (y * self.width + x) * 3
-        return self.data[start:start + width * 3]
-
-    def crop(self, x, y, width, height):
-        rows = [self.row(y + r, x, width) for r in range(height)]
-        return Frame(width, height, b"".join(rows), self.taken_at)
-
-    def pixels(self, x, y, width, height):
-        """Yields (x, y, (r, g, b)) over a rectangle."""
-        for yy in range(y, y + height):
-            row = self.row(yy, x, width)
-            for i in range(width):
-                yield x + i, yy, (row[3 * i], row[3 * i + 1], row[3 * i + 2])
-
-    def save_png(self, path):
-        raw = b"".join(b"\x00" + self.row(y) for y in range(self.height))
-
-        def chunk(kind, body):
-            return (len(body).to_bytes(4, "big") + kind + body +
-                    zlib.crc32(kind + body).to_bytes(4, "big"))
-
-        header = self.width.to_bytes(4, "big") + self.height.to_bytes(4, "big") + bytes(
-            [8, 2, 0, 0, 0])
-        with open(path, "wb") as out:
-            out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                      chunk(b"IDAT", zlib.compress(raw, 3)) + chunk(b"IEND", b""))
-        self.path = path
-
-
-def parse_pnm(blob):
-    """Parses a binary PPM (P6) or PGM (P5) with 8-bit samples: (kind, width, height, data)."""
-    match = re.match(rb"(P[56])\s+(\d+)\s+(\d+)\s+(\d+)\s", blob)
-    if not match or match.group(4) != b"255":
-        raise RuntimeError("not an 8-bit binary PPM/PGM")
-    return (match.group(1).decode(), int(match.group(2)), int(match.group(3)),
-            blob[match.end():])
-
-
-def parse_xwd(blob):
-    """An X window dump of 8-bit red, green and blue in 32-bit pixels (a 24-bit visual) as a
-    Frame; None for any other pixel layout."""
-    fields = array.array("I", blob[:100])
-    if len(fields) < 25:
-        return None
-    if fields[0] > 0xffff:  # written big-endian: this machine's order is the other one
-        fields.byteswap()
-    header_size, width, height = fields[0], fields[4], fields[5]
-    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    masks = (fields[14], fields[15], fields[16])
-    colours = fields[19]
-    if bits_per_pixel != 32 or bytes_per_line != width * 4 or \
-            masks not in ((0xff0000, 0xff00, 0xff), (0xff, 0xff00, 0xff0000)):
-        return None
-    start = header_size + 12 * colours
-    image = blob[start:start + height * bytes_per_line]
-    if len(image) != height * bytes_per_line:
-        return None
-    # Where red, green and blue sit in each pixel's four bytes, as stored.
-    shifts = [{0xff: 0, 0xff00: 8, 0xff0000: 16}[m] // 8 for m in masks]
-    if byte_order == 1:  # MSBFirst
-        shifts = [3 - i for i in shifts]
-    rgb = bytearray(width * height * 3)
-    for channel, at in enumerate(shifts):
-        rgb[channel::3] = image[at::4]
-    return Frame(width, height, bytes(rgb))
 
 
 def color_is(pixel, color):
@@ -361,8 +289,8 @@ class XServer:
                         check=False).stdout.decode(errors="replace")
 
     def screenshot(self, window="root"):
-        """What the screen shows of `window` (an X window id, or the whole screen)."""
-        taken_at = time.monotonic()
+        """What the screen shows of `window` (an X window id, or the whole screen), taken at
+        the moment the capture came back."""
         # xwd of one window takes a fraction of the time ImageMagick's `import` needs to start,
         # which matters to the cases that watch a race; `import` reads the pixel layouts that
         # parse_xwd does not.
@@ -373,7 +301,8 @@ class XServer:
                             timeout=20).stdout
             _, width, height, data = parse_pnm(blob)
             frame = Frame(width, height, data)
-        frame.taken_at = taken_at
+        frame.taken_at = time.monotonic()
+        pause_after_screenshot()
         return frame
 
     def send_close_message(self, window_id):
@@ -474,6 +403,8 @@ class Game:
         self.geometry = None
         env = dict(self.x.env, SDL_VIDEODRIVER=session.launch.video_driver,
                    SDL_AUDIODRIVER=audio_driver, SDL_DISKAUDIOFILE=self.audio.path)
+        if session.launch.preload:
+            env["LD_PRELOAD"] = " ".join(session.launch.preload)
         for name, value in (env_changes or {}).items():
             if value is None:
                 env.pop(name, None)
@@ -561,7 +492,6 @@ class Game:
     def screenshot(self, label):
         """The game window's contents as the X server shows them, saved under `label`."""
         frame = self.x.screenshot(self.window_id)
-        frame.taken_at = time.monotonic()
         self.session.save(frame, label)
         return frame
 
@@ -589,9 +519,11 @@ class Launch:
     # program that destroys its window ends that much later.
     WINE_WITHDRAW_WAIT = 2.0
 
-    def __init__(self, binary, wine=False):
+    def __init__(self, binary, wine=False, preload=()):
+        """`preload`: libraries the dynamic loader loads into the game before its own."""
         self.binary = binary
         self.wine = wine
+        self.preload = tuple(preload)
         self.video_driver = "windows" if wine else "x11"
         self.exit_allowance = self.WINE_WITHDRAW_WAIT if wine else 0.0
         # The _NET_WM_WINDOW_TYPE of the failure message box: SDL's own box on X11 is a
@@ -657,6 +589,33 @@ class Session:
         game = Game(self, root, audio_driver, env_changes, stderr_reader_gone)
         self.games.append(game)
         return game
+
+    def path_without(self, program):
+        """This PATH with `program` taken out of reach: each directory that holds it is
+        replaced by a directory of links to everything else there."""
+        directories = []
+        for index, directory in enumerate(os.environ.get("PATH", "").split(os.pathsep)):
+            if directory and os.path.exists(os.path.join(directory, program)):
+                shadow = os.path.join(self.temp, f"path-without-{program}-{index}")
+                os.makedirs(shadow)
+                for name in os.listdir(directory):
+                    if name != program:
+                        os.symlink(os.path.join(directory, name), os.path.join(shadow, name))
+                directory = shadow
+            directories.append(directory)
+        return os.pathsep.join(directories)
+
+    def stand_in(self, program):
+        """A directory holding a stand-in for `program` that records its arguments and exits
+        0, and the file it records them in (one argument after another, each ended by NUL)."""
+        directory = os.path.join(self.temp, f"stand-in-{program}")
+        os.makedirs(directory)
+        record = os.path.join(directory, "arguments")
+        script = os.path.join(directory, program)
+        with open(script, "w") as out:
+            out.write(f"#!/bin/sh\nprintf '%s\\0' \"$@\" > '{record}'\n")
+        os.chmod(script, 0o755)
+        return directory, record
 
     def save(self, frame, label):
         self.shots += 1

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """End-to-end tests of the real game binary in a real X server, played as a player would.
 
-Usage: run_e2e.py --game BINARY [--wine] --assets DIR --artifacts DIR CASE
+Usage: run_e2e.py --game BINARY [--wine] [--preload LIB]... --assets DIR --artifacts DIR CASE
+       run_e2e.py --list timed|untimed
 
-Each CASE is one CTest test (see CMakeLists.txt). Exits 0 when every check holds, 1 with
-what was expected, what was seen and the screenshot's path when one does not.
+Each CASE is one CTest test; CMakeLists.txt reads their names through --list. Exits 0 when
+every check holds, 1 with what was expected, what was seen and the screenshot's path when one
+does not.
 """
 
 import argparse
@@ -13,6 +15,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 import traceback
 
@@ -25,6 +28,9 @@ import screens  # noqa: E402
 RACE_START_PAUSE = 4.0
 CRASH_PAUSE = 1.0
 QUIT_WITHIN = 1.0
+# The longest the title screen may go unseen while the start pause is watched: long enough for
+# one slow screenshot on a loaded machine, short against the 4 s it lasts.
+PAUSE_WATCH_GAP = 1.5
 
 
 # ---------------------------------------------------------------------------------------------
@@ -186,47 +192,75 @@ def case_race_start(session):
 
     audio = game.audio
     pressed_at = time.monotonic()
-    marks = {0.0: audio.size()}
-    game.tap("space")
     # The race pauses 4 s while the music starts: the title screen stays, the sound begins.
-    wanted_marks = [1.0, 2.5, 3.5]
-
-    def mark_audio():
-        while wanted_marks and time.monotonic() - pressed_at >= wanted_marks[0]:
-            marks[wanted_marks.pop(0)] = audio.size()
-
-    shots, _ = watch_start_pause(game, reference, pressed_at, mark_audio)
-    check(shots >= 5, "screenshots during the pause", "at least 5", f"{shots}")
-    check(set(marks) == {0.0, 1.0, 2.5, 3.5}, "audio sampled during the pause",
-          "at 1.0, 2.5 and 3.5 s", f"{sorted(marks)}")
-    first = audio.peak(marks[0.0], marks[1.0])
-    check(first > SILENCE_PEAK, "sound within a second of Space",
+    # The engine sound lasts 1.7 s, so what plays from 2.5 s on is the music.
+    marks = AudioMarks(audio, pressed_at, [0.0, 1.0, 2.5, 3.5])
+    game.tap("space")
+    try:
+        check_pause_watched(watch_start_pause(game, reference, pressed_at), pressed_at,
+                            "the title screen seen through the pause")
+    finally:
+        marks.join()
+    first = audio.peak(marks.size_at(0.0), marks.size_at(1.0))
+    check(first > SILENCE_PEAK, f"sound within {marks.noted_at(1.0):.2f} s of Space",
           f"captured peak above {SILENCE_PEAK}", f"{first}")
-    music = audio.peak(marks[2.5], marks[3.5])
-    check(music > SILENCE_PEAK, "the music plays on 2.5-3.5 s after Space (the engine sound lasts "
-          "1.7 s)", f"captured peak above {SILENCE_PEAK}", f"{music}")
+    music = audio.peak(marks.size_at(2.5), marks.size_at(3.5))
+    check(music > SILENCE_PEAK, f"the music plays on {marks.noted_at(2.5):.2f}-"
+          f"{marks.noted_at(3.5):.2f} s after Space (the engine sound lasts 1.7 s)",
+          f"captured peak above {SILENCE_PEAK}", f"{music}")
     check_race_after_pause(session, game, reference, pressed_at)
 
 
-def watch_start_pause(game, reference, pressed_at, each_shot=None):
+class AudioMarks:
+    """The size of the captured sound at given offsets (seconds) after `since`, noted by a
+    thread of its own: screenshots, however slow, do not make a note late."""
+
+    def __init__(self, audio, since, offsets):
+        self._notes = {}
+        self._thread = threading.Thread(target=self._note, args=(audio, since, offsets),
+                                        daemon=True)
+        self._thread.start()
+
+    def _note(self, audio, since, offsets):
+        for offset in offsets:
+            time.sleep(max(0.0, since + offset - time.monotonic()))
+            self._notes[offset] = (time.monotonic() - since, audio.size())
+
+    def join(self):
+        self._thread.join()
+
+    def size_at(self, offset):
+        return self._notes[offset][1]
+
+    def noted_at(self, offset):
+        """When the note for `offset` was really taken, in seconds after `since`."""
+        return self._notes[offset][0]
+
+
+def watch_start_pause(game, reference, pressed_at):
     """Screenshots through the race start pause after Space (pressed at `pressed_at`): each
-    must still be the title screen `reference`. Calls `each_shot()` after each one. Returns
-    how many were taken and the longest a screenshot took, in seconds."""
-    shots = 0
-    slowest = 0.0
+    must still be the title screen `reference`. Returns the times they were taken."""
+    seen_at = []
     while time.monotonic() - pressed_at < RACE_START_PAUSE - 0.4:
-        asked = time.monotonic()
         frame = game.screenshot("pause")
-        slowest = max(slowest, time.monotonic() - asked)
-        shots += 1
+        seen_at.append(frame.taken_at)
         if frame.data != reference.data:
             fail("the title screen stays during the 4 s pause after Space",
                  "the screen unchanged for 3.6 s after Space",
                  f"a different screen {frame.taken_at - pressed_at:.2f} s after Space", frame)
-        if each_shot:
-            each_shot()
         time.sleep(0.1)
-    return shots, slowest
+    return seen_at
+
+
+def check_pause_watched(seen_at, pressed_at, what):
+    """The screenshots of watch_start_pause covered the pause: none of it went unseen for more
+    than PAUSE_WATCH_GAP, from Space to 3.6 s after it."""
+    times = [pressed_at] + seen_at
+    gaps = [later - earlier for earlier, later in zip(times, times[1:])]
+    gaps.append(max(0.0, pressed_at + RACE_START_PAUSE - 0.4 - times[-1]))
+    check(max(gaps) <= PAUSE_WATCH_GAP, what,
+          f"a screenshot at least every {PAUSE_WATCH_GAP} s from Space to 3.6 s after it",
+          f"{len(seen_at)} screenshot(s), the longest gap {max(gaps):.2f} s")
 
 
 def check_race_after_pause(session, game, reference, pressed_at):
@@ -244,7 +278,7 @@ def check_race_after_pause(session, game, reference, pressed_at):
     screens.check_race_frame(frame, session.text_reader(30))
 
 
-def player_left(game, reference, what, confirm=True):
+def player_left(game, reference, what, confirm=True, timeout=2.0):
     """The player car's left edge on the next race frame, with that frame; (None, None) once
     the race has ended (the title screen, the crash picture, or with `confirm` a picture that
     stands still: the crash pause).
@@ -252,7 +286,8 @@ def player_left(game, reference, what, confirm=True):
     A crash draws its bursts over the cars and freezes the picture for a second, so with
     `confirm` a frame counts only when the two frames after it still differ."""
     bursts = crash_colours(game.session)
-    for _ in range(10):
+    deadline = time.monotonic() + timeout
+    while True:
         frame = race_frame_or_none(game, reference, "steer")
         if frame is None:
             return None, None
@@ -267,8 +302,29 @@ def player_left(game, reference, what, confirm=True):
         span = screens.player_span(frame)
         if span:
             return span[0], frame
-    fail(what, "a race frame showing the player car alone on the bottom edge",
-         "traffic on the bottom rows on 10 screenshots in a row", frame)
+        if time.monotonic() >= deadline:
+            fail(what, "a race frame showing the player car alone on the bottom edge",
+                 f"traffic on the bottom rows on every screenshot for {timeout:.1f} s", frame)
+
+
+def player_left_at_rest(game, reference, what, timeout=2.0):
+    """The player car's left edge once it has stopped moving, with that frame: the same on two
+    race frames at least 0.1 s apart while the race goes on (the lanes scroll). A key released
+    a moment ago may still be on its way to the game, more so on a busy machine. (None, None)
+    once the race has ended."""
+    left, frame = player_left(game, reference, what, confirm=False)
+    deadline = time.monotonic() + timeout
+    while left is not None:
+        time.sleep(max(0.0, frame.taken_at + 0.1 - time.monotonic()))
+        later_left, later = player_left(game, reference, what, confirm=False)
+        if later_left is None or (later_left == left and later.data != frame.data):
+            return later_left, later
+        if time.monotonic() >= deadline:
+            fail(what, "the player car at rest once the key is up",
+                 f"still moving {timeout:.1f} s after the key went up: x = {left}, then "
+                 f"x = {later_left}", later)
+        left, frame = later_left, later
+    return None, None
 
 
 # No traffic car can reach the player car before about 1.2 s of race frames (from above the
@@ -282,12 +338,13 @@ def steer_and_release(session, game, reference):
           "the player car at the race start", f"left edge at x = {screens.PLAYER_LEFT}",
           f"x = {start}", first)
     game.hold("Left", 0.25)
-    time.sleep(0.1)  # for the game to take the release in, even when it runs late
-    moved, frame = player_left(game, reference, "steering left", confirm=False)
+    moved, frame = player_left_at_rest(game, reference, "steering left")
     if moved is None:
         return "the race ended while steering left"
-    check(0 < moved < start - 20, "holding Left moves the player car left",
-          f"left edge between 1 and {start - 21} after 0.25 s of Left", f"x = {moved}", frame)
+    # Not at the left edge: the release stopped the car on its way there.
+    check(screens.EDGE_SLACK < moved < start - 20, "holding Left moves the player car left",
+          f"left edge between {screens.EDGE_SLACK + 1} and {start - 21} after 0.25 s of Left",
+          f"x = {moved}", frame)
     time.sleep(0.2)
     still, later = player_left(game, reference, "released", confirm=False)
     if still is None:
@@ -297,8 +354,7 @@ def steer_and_release(session, game, reference):
     check(still == moved, "releasing Left stops the player car",
           f"left edge still at x = {moved} 0.2 s after the release", f"x = {still}", later)
     game.hold("Right", 0.2)
-    time.sleep(0.1)
-    right, frame = player_left(game, reference, "steering right", confirm=False)
+    right, frame = player_left_at_rest(game, reference, "steering right")
     if right is None:
         return "the race ended while steering right"
     check(right > still + 20, "holding Right moves the player car right",
@@ -380,24 +436,59 @@ def race_into_a_crash(session, game, reference):
 
 def crash_once(session, game, reference):
     """Drives one race into a crash and checks what follows. Returns why the race told nothing
-    (it crashed before scoring), or None when every check ran."""
+    (it crashed before scoring, or traffic hid the score), or None when every check ran."""
     reader = session.text_reader(30)
-    # Wait at the left edge until a car has got past (10 points) ...
+    if wait_for_a_score(game, reference, reader) == "crashed":
+        return "crashed before scoring"
+    pictures, title = steer_into_traffic(game, reference)
+    pause = crash_pause(session, pictures)
+    stood = check_crash_pause(pause, title)
+    race_score, legible = last_legible_score(reader, pictures, pause)
+    if race_score is None:
+        # Traffic over the score on every picture kept: nothing to compare the title with.
+        return "traffic covered the score on every race picture before the crash"
+    check_music_stops(game, title)
+    shown = check_title_score(session, game, race_score, scored_in_the_pause=legible is pause)
+    print(f"  crashed with \"Score: {race_score}\" on the road, the picture stood {stood:.2f} s, "
+          f"the title screen shows \"Score: {shown}\"")
+    return None
+
+
+def wait_for_a_score(game, reference, reader):
+    """Waits at the left edge until a car has got past (10 points): that race frame, or
+    "crashed" when the race ended first."""
     game.hold("Left", 1.0)
     race = []
     scored = wait_until(lambda: scored_frame(game, reference, reader, race), 15, 0.2)
     if scored is None:
         fail("the score rises as traffic gets past", "a race frame with a score above 0 in 15 s",
              "none", race[-1] if race else None)
-    if scored == "crashed":
-        return "crashed before scoring"
-    # ... then steer from edge to edge into the traffic until it hits.
-    frames = []
-    # The last pictures that differ from the one before them: the crash pause's still
-    # screenshots, a second of them, leave few race frames among the last 30.
-    changes = []
-    title = None
-    deadline = time.monotonic() + 25
+    return scored
+
+
+class StillPicture:
+    """One picture of the game window and the span of time over which screenshots saw it."""
+
+    def __init__(self, frame):
+        self.frame = frame
+        self.first_at = self.last_at = frame.taken_at
+        self.shots = 1
+
+    def seen_again(self, frame):
+        self.last_at = frame.taken_at
+        self.shots += 1
+
+
+# The pictures kept from a race's end (each 1.1 MB): enough for the crash pause, the race frame
+# drawn after it, and the last few race frames whose score can be read.
+PICTURES_KEPT = 30
+
+
+def steer_into_traffic(game, reference, timeout=25):
+    """Steers from edge to edge, a second each way, until the title screen comes back. Returns
+    the last pictures seen before it (StillPicture, oldest first) and the title screen."""
+    pictures = []
+    deadline = time.monotonic() + timeout
     key = "Right"
     switch_at = 0.0
     try:
@@ -410,48 +501,58 @@ def crash_once(session, game, reference):
             frame = game.screenshot("crash")
             if screens.is_title_screen(frame, reference):
                 game.session.relabel(frame, "title-back")
-                title = frame
-                break
-            frames.append(frame)
-            frames = frames[-30:]
-            if not changes or changes[-1].data != frame.data:
-                changes.append(frame)
-                changes = changes[-30:]
+                return pictures, frame
+            if pictures and pictures[-1].frame.data == frame.data:
+                pictures[-1].seen_again(frame)
+            else:
+                pictures.append(StillPicture(frame))
+                del pictures[:-PICTURES_KEPT]
     finally:
         game.key_up("Left")
         game.key_up("Right")
-    check(title is not None, "steering into traffic ends the race",
-          "the title screen within 25 s", "race frames all along", frames[-1] if frames else None)
+    fail("steering into traffic ends the race", f"the title screen within {timeout} s",
+         "race frames all along", pictures[-1].frame if pictures else None)
 
-    # The crash pause: the last race picture, with the crash bursts, stands still for 1 s
-    # (give or take the time between two screenshots) before the title screen comes back.
-    pause = frames[-1]
-    # After the pause the game draws one more race frame, without the bursts, before the
-    # title screen: a screenshot may catch it (more often under Wine, which shows each frame
-    # when the game next reads its events), and then the pause is the picture before it.
+
+def crash_pause(session, pictures):
+    """The picture that stood during the crash pause: the last one before the title screen,
+    or the one before it. After the pause the game draws one more race frame, without the
+    bursts, before the title screen: a screenshot may catch it (more often under Wine, which
+    shows each frame when the game next reads its events)."""
+    check(pictures, "race pictures before the crash", "at least one", "the title screen at once")
     bursts = crash_colours(session)
-    if len(frames) >= 2 and frames[-1].data != frames[-2].data and \
-            screens.shows_crash(frames[-2], bursts) and not screens.shows_crash(frames[-1], bursts):
-        pause = frames[-2]
-    still = [f for f in frames if f.data == pause.data]
-    stood = title.taken_at - still[0].taken_at
-    check(len(still) >= 2 and CRASH_PAUSE - 0.5 <= stood <= CRASH_PAUSE + 0.6,
+    if len(pictures) >= 2 and screens.shows_crash(pictures[-2].frame, bursts) and \
+            not screens.shows_crash(pictures[-1].frame, bursts):
+        return pictures[-2]
+    return pictures[-1]
+
+
+def check_crash_pause(pause, title):
+    """The last race picture, with the crash bursts, stands still for 1 s (give or take the
+    time between two screenshots) before the title screen comes back. Returns how long it
+    stood, in seconds."""
+    stood = title.taken_at - pause.first_at
+    check(pause.shots >= 2 and CRASH_PAUSE - 0.5 <= stood <= CRASH_PAUSE + 0.6,
           "the crash pause: the race picture stands still, then the title screen",
           f"the same race picture for about {CRASH_PAUSE:.0f} s",
-          f"{len(still)} identical screenshot(s) over {stood:.2f} s", pause)
-    race_score = reader.read(pause, 80, 20, harness.BLACK)
-    legible = pause
-    if race_score is None:
-        # A traffic car over the score in the last picture: take the last legible one.
-        for legible in reversed(changes):
-            race_score = reader.read(legible, 80, 20, harness.BLACK)
-            if race_score is not None:
-                break
-    if race_score is None:
-        # Traffic over the score on every picture kept: nothing to compare the title with.
-        return "traffic covered the score on every race picture before the crash"
+          f"the picture seen {pause.shots} time(s) from {stood:.2f} s before the title screen",
+          pause.frame)
+    return stood
 
-    # The music stops: silence within the rest of the crash sound, and it stays.
+
+def last_legible_score(reader, pictures, pause):
+    """The score on the pause's picture, or where a traffic car covers it, on the last race
+    picture before it that shows it: (score, that StillPicture), or (None, None)."""
+    upto = pictures.index(pause)
+    for picture in reversed(pictures[:upto + 1]):
+        score = reader.read(picture.frame, 80, 20, harness.BLACK)
+        if score is not None:
+            return score, picture
+    return None, None
+
+
+def check_music_stops(game, title):
+    """Silence within the rest of the crash sound, and it stays."""
     audio = game.audio
     silent = wait_until(lambda: audio.peak_during(0.25) <= SILENCE_PEAK, 3, 0)
     check(silent, "the music stops after the crash",
@@ -460,9 +561,12 @@ def crash_once(session, game, reference):
     check(after <= SILENCE_PEAK, "after the crash: the music stays off",
           f"captured samples at most {SILENCE_PEAK} for a second", f"peak {after}", title)
 
+
+def check_title_score(session, game, race_score, scored_in_the_pause):
+    """The title screen after the crash shows the race's score; returns the score it shows."""
     title = game.screenshot("title-after-crash")
     shown = screens.check_title_screen(title, title_picture(session), session.text_reader(40))
-    if legible is pause:
+    if scored_in_the_pause:
         # A car that gets past or a pile-up in the very frame of the crash still counts, after
         # the picture that stood during the pause.
         check(race_score <= shown <= race_score + 20, "the title screen shows the race's score",
@@ -472,9 +576,7 @@ def crash_once(session, game, reference):
         check(shown >= race_score and shown % 10 == 0, "the title screen shows the race's score",
               f'at least "Score: {race_score}", the last legible score of the race',
               f'"Score: {shown}"', title)
-    print(f"  crashed with \"Score: {race_score}\" on the road, the picture stood {stood:.2f} s, "
-          f"the title screen shows \"Score: {shown}\"")
-    return None
+    return shown
 
 
 def scored_frame(game, reference, reader, race):
@@ -850,9 +952,10 @@ def failure_case(group):
 
 def case_failure_without_x_fonts(session):
     """An X server without the core fonts (only its built-in "fixed"), where SDL cannot draw
-    its message box: the report on stderr says so, with SDL's reason, and the game ends."""
+    its own message box, and no zenity, which SDL would show it through instead: the report on
+    stderr says so, with SDL's reason, and the game ends."""
     root = session.asset_root("root", remove("assets/menu_car.png"))
-    game = session.start_game(root)
+    game = session.start_game(root, env_changes={"PATH": session.path_without("zenity")})
     status = game.wait_exit(15)
     if status is None:
         fail("no message box can be drawn: the game still ends", "exit within 15 s",
@@ -871,10 +974,40 @@ def case_failure_without_x_fonts(session):
     print(f"  {box[0]}")
 
 
+def case_failure_box_through_zenity(session):
+    """Where SDL cannot draw its own message box (no X core fonts) but zenity is there, as on
+    a GNOME desktop, the report goes to zenity, naming the file, and the game exits 1."""
+    stand_in, record = session.stand_in("zenity")
+    root = session.asset_root("root", remove("assets/menu_car.png"))
+    path = stand_in + os.pathsep + session.path_without("zenity")
+    game = session.start_game(root, env_changes={"PATH": path})
+    status = game.wait_exit(15)
+    check(status == 1, "the report through zenity: the exit status", "1 (a normal exit)",
+          "still running" if status is None else f"{status}")
+    check(os.path.exists(record), "the report reaches zenity", "the stand-in zenity called",
+          f"not called; stderr: {game.report()}")
+    with open(record, "rb") as f:
+        arguments = f.read().decode(errors="replace").split("\0")[:-1]
+    wanted = os.path.join(os.path.realpath(root), "assets/menu_car.png")
+
+    def after(option):
+        return arguments[arguments.index(option) + 1] if option in arguments[:-1] else None
+
+    check(after("--title") == TITLE and wanted in (after("--text") or ""),
+          "zenity is asked to show the report", f'--title "{TITLE}" and a --text naming "{wanted}"',
+          f"{arguments}")
+    report = game.report()
+    check(wanted in report and "could not be shown" not in report,
+          "stderr has the report, and no word of a box that could not be shown",
+          f'a line naming "{wanted}"', report or "nothing")
+    print(f"  zenity {' '.join(repr(a) for a in arguments)}")
+
+
 # Cases that need an X server other than the usual one.
 XVFB_ARGS = {
     # Only the font that the X server has built in: as on a machine without xfonts-base.
     "failure_without_x_fonts": ["-fp", "built-ins"],
+    "failure_box_through_zenity": ["-fp", "built-ins"],
     # A later -screen 0 replaces the usual one.
     "display_depth30": ["-screen", "0", "480x800x30"],
     "display_depth16": ["-screen", "0", "480x800x16"],
@@ -897,6 +1030,7 @@ CASES = {
     "failures_garbage": failure_case("garbage"),
     "failures_cars_and_audio": failure_case("cars_and_audio"),
     "failure_without_x_fonts": case_failure_without_x_fonts,
+    "failure_box_through_zenity": case_failure_box_through_zenity,
     "quit_sighup_in_race": signal_in_race(signal.SIGHUP,
                                           "SIGHUP (the terminal closing) during a race"),
     "quit_sigpipe_report_to_gone_stderr": case_sigpipe_report_to_gone_stderr,
@@ -909,6 +1043,24 @@ CASES = {
 }
 
 
+# Cases that time what the game does against the clock (the 4 s race start pause, the 1 s
+# crash pause, quitting within a second, traffic reaching the player): CTest runs them one at
+# a time.
+TIMED_CASES = {
+    "race_start", "steering", "crash", "quit_close_on_title", "quit_close_in_start_pause",
+    "quit_sigterm_in_race", "quit_sigint_on_title", "quit_sighup_in_race", "key_flood",
+    "display_depth30", "display_depth16",
+}
+
+
+def list_cases(cases, timed, which):
+    """Prints the names of the `which` ("timed" or "untimed") cases, one a line, for CMake."""
+    for name in cases:
+        if (name in timed) == (which == "timed"):
+            print(name)
+    return 0
+
+
 class Interrupted(BaseException):
     pass
 
@@ -918,11 +1070,15 @@ def _interrupt(number, _frame):
 
 
 def main():
+    if sys.argv[1:2] == ["--list"]:
+        return list_cases(CASES, TIMED_CASES, sys.argv[2])
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--game", required=True)
     parser.add_argument("--wine", action="store_true",
                         help="the game is a Windows .exe, started through Wine")
+    parser.add_argument("--preload", action="append", default=[],
+                        help="a library loaded into the game before its own (LD_PRELOAD)")
     parser.add_argument("--assets", required=True)
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--deadline", type=int, default=100,
@@ -931,7 +1087,8 @@ def main():
     args = parser.parse_args()
     return run_case(
         args.case, CASES[args.case], args.artifacts, args.deadline,
-        lambda: Session(harness.Launch(os.path.abspath(args.game), args.wine),
+        lambda: Session(harness.Launch(os.path.abspath(args.game), args.wine,
+                                       [os.path.abspath(p) for p in args.preload]),
                         os.path.abspath(args.assets), os.path.abspath(args.artifacts),
                         XVFB_ARGS.get(args.case, ())))
 

@@ -26,7 +26,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 
 import harness  # noqa: E402
-from harness import HEIGHT, WIDTH, Frame, check, fail, wait_until  # noqa: E402
+from harness import HEIGHT, WIDTH, check, fail, wait_until  # noqa: E402
+from pictures import Frame  # noqa: E402
 
 from selenium import webdriver  # noqa: E402
 from selenium.common.exceptions import NoAlertPresentException  # noqa: E402
@@ -295,6 +296,7 @@ class WebGame(Keyboard):
     def frame(self):
         width, height, data = self.driver.execute_script(READ_CANVAS)
         frame = Frame(width, height, base64.b64decode(data), time.monotonic())
+        harness.pause_after_screenshot()
         check((width, height) == (WIDTH, HEIGHT), "the canvas size", f"{WIDTH} x {HEIGHT}",
               f"{width} x {height}")
         return frame

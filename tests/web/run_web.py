@@ -3,10 +3,12 @@
 Chromium as a player would.
 
 Usage: run_web.py --package ZIP --assets DIR --file-packager PATH --artifacts DIR CASE
+       run_web.py --list timed|untimed
 
-Each CASE is one CTest test (label `web`, see CMakeLists.txt). Exits 0 when every check holds,
-1 with what was expected, what was seen and the screenshot's path when one does not. The steps
-of a race are the end-to-end tests' own (tests/e2e/run_e2e.py), played through `WebGame`.
+Each CASE is one CTest test (label `web`); CMakeLists.txt reads their names through --list.
+Exits 0 when every check holds, 1 with what was expected, what was seen and the screenshot's
+path when one does not. The steps of a race are the end-to-end tests' own
+(tests/e2e/run_e2e.py), played through `WebGame`.
 """
 
 import argparse
@@ -99,10 +101,9 @@ def case_race_start(session):
     game, reference = open_at_title(session)
     pressed_at = time.monotonic()
     game.tap("space")
-    shots, slowest = run_e2e.watch_start_pause(game, reference, pressed_at)
     # A tab frozen by the pause would answer nothing until it ends.
-    check(shots >= 5 and slowest < 1.5, "the tab answers during the pause",
-          "at least 5 canvas reads, each within 1.5 s", f"{shots}, the slowest {slowest:.2f} s")
+    run_e2e.check_pause_watched(run_e2e.watch_start_pause(game, reference, pressed_at),
+                                pressed_at, "the tab answers during the pause")
     run_e2e.check_race_after_pause(session, game, reference, pressed_at)
 
 
@@ -191,7 +192,13 @@ CASES = {
 }
 
 
+# Cases that time what the game does against the clock: CTest runs them one at a time.
+TIMED_CASES = {"race_start", "steering", "crash", "audio"}
+
+
 def main():
+    if sys.argv[1:2] == ["--list"]:
+        return run_e2e.list_cases(CASES, TIMED_CASES, sys.argv[2])
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--package", required=True, help="the web zip")
