@@ -278,14 +278,18 @@ def check_race_after_pause(session, game, reference, pressed_at):
     screens.check_race_frame(frame, session.text_reader(30))
 
 
-def player_left(game, reference, what, confirm=True, timeout=2.0):
-    """The player car's left edge on the next race frame, with that frame; (None, None) once
-    the race has ended (the title screen, the crash picture, or with `confirm` a picture that
-    stands still: the crash pause).
+# How long after one screenshot the next is taken where the two must differ: a running race
+# draws several frames in that time, however quickly a machine takes screenshots.
+LIVE_GAP = 0.2
 
-    A crash draws its bursts over the cars and freezes the picture for a second, so with
-    `confirm` a frame counts only when the two frames after it still differ."""
+
+def player_left(game, reference, what, after=None, timeout=2.0):
+    """The player car's left edge on the next race frame, taken at least LIVE_GAP after the
+    frame `after` when one is given, with that frame; (None, None) once the race has ended
+    (the title screen, or the crash picture)."""
     bursts = crash_colours(game.session)
+    if after is not None:
+        time.sleep(max(0.0, after.taken_at + LIVE_GAP - time.monotonic()))
     deadline = time.monotonic() + timeout
     while True:
         frame = race_frame_or_none(game, reference, "steer")
@@ -295,10 +299,6 @@ def player_left(game, reference, what, confirm=True, timeout=2.0):
         if screens.shows_crash(frame, bursts, harness.HEIGHT - 200):
             game.session.relabel(frame, "steer-crash")
             return None, None
-        if confirm:
-            after = [race_frame_or_none(game, reference, "steer-live") for _ in range(2)]
-            if None in after or after[0].data == after[1].data:
-                return None, None
         span = screens.player_span(frame)
         if span:
             return span[0], frame
@@ -309,14 +309,13 @@ def player_left(game, reference, what, confirm=True, timeout=2.0):
 
 def player_left_at_rest(game, reference, what, timeout=2.0):
     """The player car's left edge once it has stopped moving, with that frame: the same on two
-    race frames at least 0.1 s apart while the race goes on (the lanes scroll). A key released
-    a moment ago may still be on its way to the game, more so on a busy machine. (None, None)
+    race frames LIVE_GAP apart while the race goes on (the lanes scroll). A key released a
+    moment ago may still be on its way to the game, more so on a busy machine. (None, None)
     once the race has ended."""
-    left, frame = player_left(game, reference, what, confirm=False)
+    left, frame = player_left(game, reference, what)
     deadline = time.monotonic() + timeout
     while left is not None:
-        time.sleep(max(0.0, frame.taken_at + 0.1 - time.monotonic()))
-        later_left, later = player_left(game, reference, what, confirm=False)
+        later_left, later = player_left(game, reference, what, after=frame)
         if later_left is None or (later_left == left and later.data != frame.data):
             return later_left, later
         if time.monotonic() >= deadline:
@@ -345,14 +344,13 @@ def steer_and_release(session, game, reference):
     check(screens.EDGE_SLACK < moved < start - 20, "holding Left moves the player car left",
           f"left edge between {screens.EDGE_SLACK + 1} and {start - 21} after 0.25 s of Left",
           f"x = {moved}", frame)
-    time.sleep(0.2)
-    still, later = player_left(game, reference, "released", confirm=False)
+    still, later = player_left(game, reference, "released", after=frame)
     if still is None:
         return "the race ended after releasing Left"
     check(later.data != frame.data, "the race goes on after Left is released",
           "the picture changing (lanes scroll, traffic falls)", "the same picture", later)
     check(still == moved, "releasing Left stops the player car",
-          f"left edge still at x = {moved} 0.2 s after the release", f"x = {still}", later)
+          f"left edge still at x = {moved} {LIVE_GAP} s later", f"x = {still}", later)
     game.hold("Right", 0.2)
     right, frame = player_left_at_rest(game, reference, "steering right")
     if right is None:
@@ -370,7 +368,7 @@ def steer_to_the_edge(session, game, reference):
         # A loaded machine may run fewer frames a second: give the car a moment more.
         deadline = time.monotonic() + 1.0
         while True:
-            edge, frame = player_left(game, reference, "at the left edge", confirm=False)
+            edge, frame = player_left(game, reference, "at the left edge")
             if edge is None:
                 return "the race ended on the way to the left edge"
             if edge <= screens.EDGE_SLACK or time.monotonic() >= deadline:
@@ -378,7 +376,7 @@ def steer_to_the_edge(session, game, reference):
         check(edge <= screens.EDGE_SLACK, "holding Left stops the car at the left edge",
               f"left edge at x = 0 (up to {screens.EDGE_SLACK} transparent columns)",
               f"x = {edge}", frame)
-        stay, later = player_left(game, reference, "held at the left edge", confirm=False)
+        stay, later = player_left(game, reference, "held at the left edge", after=frame)
         if stay is None:
             return "the race ended at the left edge"
         check(later.data != frame.data, "the race goes on with the car at the left edge",
