@@ -43,8 +43,9 @@ def open_game(session, root_name="root", damage=None):
     return game
 
 
-def wait_for_title(session, game, score=0, timeout=10):
-    """The first screenshot that passes every title screen check."""
+def wait_for_title(session, game, score=0, timeout=30):
+    """The first screenshot that passes every title screen check. A game that has just opened
+    its window on a busy machine may take seconds to draw into it: the deadline is generous."""
     picture = title_picture(session)
     reader = session.text_reader(40)
     deadline = time.monotonic() + timeout
@@ -53,9 +54,11 @@ def wait_for_title(session, game, score=0, timeout=10):
         try:
             screens.check_title_screen(frame, picture, reader, score)
             return frame
-        except CheckFailed:
+        except CheckFailed as error:
             if time.monotonic() >= deadline or not game.running():
-                raise
+                state = "running" if game.running() else f"ended ({game.process.returncode})"
+                raise CheckFailed(f"{error}\n    the game: {state}, its stderr: "
+                                  f"{game.report() or 'nothing'}") from None
 
 
 def title_picture(session):
