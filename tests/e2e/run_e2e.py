@@ -468,15 +468,15 @@ def wait_for_a_score(game, reference, reader):
 
 
 class StillPicture:
-    """One picture of the game window and the span of time over which screenshots saw it."""
+    """One picture of the game window, when a screenshot first saw it, and how many screenshots
+    in a row saw it."""
 
     def __init__(self, frame):
         self.frame = frame
-        self.first_at = self.last_at = frame.taken_at
+        self.first_at = frame.taken_at
         self.shots = 1
 
-    def seen_again(self, frame):
-        self.last_at = frame.taken_at
+    def seen_again(self):
         self.shots += 1
 
 
@@ -504,7 +504,7 @@ def steer_into_traffic(game, reference, timeout=25):
                 game.session.relabel(frame, "title-back")
                 return pictures, frame
             if pictures and pictures[-1].frame.data == frame.data:
-                pictures[-1].seen_again(frame)
+                pictures[-1].seen_again()
             else:
                 pictures.append(StillPicture(frame))
                 del pictures[:-PICTURES_KEPT]
