@@ -53,8 +53,9 @@ struct Chunk {
 };
 
 // How a reader steps from one chunk to the next. SDL's sound reader skips
-// the pad byte after a chunk of odd size, as RIFF lays them out; the music
-// reader does not, so it meets a different chunk after one of odd size.
+// the pad byte after a chunk of odd size, as RIFF lays them out, and so does
+// SDL_mixer 2.8's music reader; 2.6's does not, so it meets a different chunk
+// after one of odd size.
 enum class Padding { skipped, not_skipped };
 
 // Calls `visit` with each chunk whose header lies in the file, from `at` on,
@@ -111,39 +112,29 @@ std::string smpl_fault(const std::string& bytes, const Chunk& sampler) {
     return "";
 }
 
+// A chunk's name as a report shows it: a damaged file's may hold any byte.
+std::string quoted_id(const std::string& id) {
+    static const char HEX[] = "0123456789abcdef";
+    std::string shown = "\"";
+    for (const char c : id) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && c != '\\' && c != '"') {
+            shown += c;
+        } else {
+            shown += std::string("\\x") + HEX[byte >> 4] + HEX[byte & 0xf];
+        }
+    }
+    return shown + "\"";
+}
+
 std::string claims_more_than(const Chunk& chunk, std::uint64_t most, const std::string& what) {
-    return "its WAV chunk \"" + chunk.id + "\" claims " + std::to_string(chunk.size) +
+    return "its WAV chunk " + quoted_id(chunk.id) + " claims " + std::to_string(chunk.size) +
            " bytes, more than " + std::to_string(most) + " " + what;
 }
 
-// An upper bound of the sound's size once converted into the mixer's format.
-std::uint64_t decoded_bytes(const std::string& bytes, const Chunk& format, const Chunk& data,
-                            const WavSoundLimits& limits) {
-    const std::uint32_t tag = little_endian(bytes, format.data_at + FORMAT_TAG_AT, 2);
-    const std::uint32_t channels = little_endian(bytes, format.data_at + FORMAT_CHANNELS_AT, 2);
-    const std::uint32_t rate = little_endian(bytes, format.data_at + FORMAT_RATE_AT, 4);
-    const std::uint32_t declared_bits = little_endian(bytes, format.data_at + FORMAT_BITS_AT, 2);
-    const bool plain = std::find(std::begin(PLAIN_FORMAT_TAGS), std::end(PLAIN_FORMAT_TAGS), tag) !=
-                       std::end(PLAIN_FORMAT_TAGS);
-    const std::uint64_t bits = plain ? std::max(declared_bits, LEAST_PLAIN_BITS) : PACKED_BITS;
-    const std::uint64_t frames = data.held * 8 / (bits * std::max<std::uint32_t>(channels, 1));
-    const std::uint64_t mixer_frames =
-        frames * limits.mixer_rate / std::max<std::uint32_t>(rate, 1) + 1;
-    return mixer_frames * limits.mixer_frame_bytes;
-}
-
-}  // namespace
-
-bool is_wav_file(const std::string& bytes) {
-    return is_riff_wave(bytes) || has_at(bytes, 0, "WAVE");
-}
-
-std::string wav_music_fault(const std::string& bytes) {
-    if (!is_riff_wave(bytes)) {
-        return "";
-    }
+std::string music_chunk_fault(const std::string& bytes, Padding padding) {
     std::string fault;
-    for_each_chunk(bytes, RIFF_HEADER_BYTES, Padding::not_skipped, [&](const Chunk& chunk) {
+    for_each_chunk(bytes, RIFF_HEADER_BYTES, padding, [&](const Chunk& chunk) {
         if (chunk.size == 0) {
             return false;  // where the music reader stops reading chunks
         }
@@ -159,6 +150,66 @@ std::string wav_music_fault(const std::string& bytes) {
         return fault.empty();
     });
     return fault;
+}
+
+// SDL_mixer 2.6 steps over a chunk of odd size without its pad byte and 2.8
+// with it, so before the samples such a chunk leaves one of them lost.
+std::string odd_chunk_before_the_samples(const std::string& bytes) {
+    std::string fault;
+    for_each_chunk(bytes, RIFF_HEADER_BYTES, Padding::skipped, [&](const Chunk& chunk) {
+        if (chunk.id == "data") {
+            return false;
+        }
+        if (chunk.size % 2 == 1) {
+            fault = "its WAV chunk " + quoted_id(chunk.id) + " before the samples is of odd size (" +
+                    std::to_string(chunk.size) + " bytes), which music readers step over in different ways";
+        }
+        return fault.empty();
+    });
+    return fault;
+}
+
+// How many whole sample frames the "data" chunk holds.
+std::uint64_t sample_frames(const std::string& bytes, const Chunk& format, const Chunk& data) {
+    const std::uint32_t tag = little_endian(bytes, format.data_at + FORMAT_TAG_AT, 2);
+    const std::uint32_t channels = little_endian(bytes, format.data_at + FORMAT_CHANNELS_AT, 2);
+    const std::uint32_t declared_bits = little_endian(bytes, format.data_at + FORMAT_BITS_AT, 2);
+    const bool plain = std::find(std::begin(PLAIN_FORMAT_TAGS), std::end(PLAIN_FORMAT_TAGS), tag) !=
+                       std::end(PLAIN_FORMAT_TAGS);
+    const std::uint64_t bits = plain ? std::max(declared_bits, LEAST_PLAIN_BITS) : PACKED_BITS;
+    return data.held * 8 / (bits * std::max<std::uint32_t>(channels, 1));
+}
+
+// An upper bound of the sound's size once converted into the mixer's format.
+std::uint64_t decoded_bytes(const std::string& bytes, const Chunk& format, const Chunk& data,
+                            const WavSoundLimits& limits) {
+    const std::uint32_t rate = little_endian(bytes, format.data_at + FORMAT_RATE_AT, 4);
+    const std::uint64_t mixer_frames =
+        sample_frames(bytes, format, data) * limits.mixer_rate / std::max<std::uint32_t>(rate, 1) + 1;
+    return mixer_frames * limits.mixer_frame_bytes;
+}
+
+}  // namespace
+
+bool is_wav_file(const std::string& bytes) {
+    return is_riff_wave(bytes) || has_at(bytes, 0, "WAVE");
+}
+
+std::string wav_music_fault(const std::string& bytes) {
+    if (!is_riff_wave(bytes)) {
+        return "";
+    }
+    if (const std::string fault = odd_chunk_before_the_samples(bytes); !fault.empty()) {
+        return fault;
+    }
+    // Past a "data" chunk of odd size one music reader takes the pad byte
+    // and another does not: whatever either finds there must be safe.
+    for (const Padding padding : {Padding::not_skipped, Padding::skipped}) {
+        if (const std::string fault = music_chunk_fault(bytes, padding); !fault.empty()) {
+            return fault;
+        }
+    }
+    return "";
 }
 
 std::string wav_sound_fault(const std::string& bytes, const WavSoundLimits& limits) {
@@ -180,6 +231,10 @@ std::string wav_sound_fault(const std::string& bytes, const WavSoundLimits& limi
     });
     if (!fault.empty() || format.held < FORMAT_BITS_END || data.id.empty()) {
         return fault;  // where the format or the samples are missing, SDL refuses the file
+    }
+    if (sample_frames(bytes, format, data) == 0) {
+        // Never audible, and the mixer of Debian 13 frees such a sound twice.
+        return "its WAV data chunk holds no whole sample frame";
     }
     const std::uint64_t decoded = decoded_bytes(bytes, format, data, limits);
     if (decoded > limits.most_decoded_bytes) {

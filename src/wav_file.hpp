@@ -9,7 +9,9 @@ bool is_wav_file(const std::string& bytes);
 
 // What in a WAV file would make SDL_mixer's music reader fail unsafely, or
 // empty when nothing does, looking at the chunks where that reader finds them
-// (it skips no pad byte after a chunk of odd size). The reader divides by the
+// (SDL_mixer 2.6 skips no pad byte after a chunk of odd size, 2.8 does: a
+// chunk of odd size before the samples is refused, and past the samples the
+// chunks are checked where either finds them). The reader divides by the
 // channel count of the "fmt " chunk, kept in one byte, without checking it; it
 // reads as many loops as the "smpl" chunk claims, past the end of the chunk;
 // it allocates what a chunk claims before reading it; and a sample rate far
@@ -27,5 +29,6 @@ struct WavSoundLimits {
 };
 
 // What in a WAV sound effect would take SDL's sound reader, or the mixer's
-// conversion, past `limits`, or empty when nothing does.
+// conversion, past `limits`, or make a sound of no sample frame; empty when
+// nothing does.
 std::string wav_sound_fault(const std::string& bytes, const WavSoundLimits& limits);

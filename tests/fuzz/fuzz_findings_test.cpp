@@ -50,10 +50,11 @@ const Finding FINDINGS[] = {
      "chunk \"smpl\" claims 1096220732 bytes, more than"},
     {"music", "finding-sample-rate-1-hz", &LOAD_MUSIC, "sample rate of 1 Hz"},
     {"music", "finding-sample-rate-4-megahertz", &LOAD_MUSIC, "outside the 1000 to 384000 Hz"},
-    // Past a chunk of odd size the music reader takes no pad byte: the
-    // "smpl" chunk it finds there is one a reader that skips it never sees.
+    // Past a chunk of odd size SDL_mixer 2.6 takes no pad byte: the "smpl"
+    // chunk it finds there is one a reader that skips the pad never sees. The
+    // odd chunk's name is garbage, shown as hexadecimal escapes.
     {"music", "finding-odd-chunk-hides-a-smpl-chunk", &LOAD_MUSIC,
-     "chunk \"smpl\" claims 3579576155 bytes, more than"},
+     "chunk \"\\x00\\xff[\\xd5\" before the samples is of odd size (309 bytes)"},
     {"music", "finding-18689-channels", &LOAD_MUSIC,
      "declares 18689 channels, more than the 8 the mixer takes"},
     {"font", "finding-text-of-a-gigabyte", &OPEN_FONT_AND_RENDER_THE_SCORE,
@@ -111,13 +112,24 @@ std::string silent_wav(std::uint32_t rate, std::uint32_t channels, std::uint32_t
     return "RIFF" + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body;
 }
 
-// A chunk of 3 bytes before the samples, with no pad byte after it: how the
-// music reader steps over it, so the track loads.
-std::string wav_with_an_odd_chunk() {
-    const std::string wav = silent_wav(44100, 1, 400);
-    const std::size_t samples_at = wav.find("data");
-    std::string body = wav.substr(8, samples_at - 8) + "junk" + little_endian(3, 4) + "abc" +
-                       wav.substr(samples_at);
+// A chunk of 3 bytes before the samples, with or without the pad byte after
+// it: SDL_mixer 2.6 reads the first and 2.8 the second.
+std::function<std::string()> wav_with_an_odd_chunk(const std::string& pad) {
+    return [=] {
+        const std::string wav = silent_wav(44100, 1, 400);
+        const std::size_t samples_at = wav.find("data");
+        std::string body = wav.substr(8, samples_at - 8) + "junk" + little_endian(3, 4) + "abc" +
+                           pad + wav.substr(samples_at);
+        return "RIFF" + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body;
+    };
+}
+
+// Samples of odd size, then a "smpl" chunk that claims a gigabyte where a
+// reader that skips the pad byte finds it; one that does not finds an unknown
+// chunk of 108 bytes there, steps over it and stops at a chunk of size 0.
+std::string wav_hiding_a_smpl_chunk_behind_odd_samples() {
+    const std::string body = silent_wav(44100, 1, 401).substr(8) + "\0" + "smpl" +
+                             little_endian(1U << 30, 4) + std::string(120, '\0');
     return "RIFF" + little_endian(static_cast<std::uint32_t>(body.size()), 4) + body;
 }
 
@@ -151,7 +163,16 @@ const Bound BOUNDS[] = {
     {"sound_past_8_MB_decoded", &LOAD_SOUND, wav(1000, 1, 50000), "in the mixer's format"},
     {"music_of_8_channels", &LOAD_MUSIC, wav(44100, 8, 8000), ""},
     {"music_of_9_channels", &LOAD_MUSIC, wav(44100, 9, 9000), "declares 9 channels"},
-    {"music_with_an_odd_chunk_and_no_pad_byte", &LOAD_MUSIC, wav_with_an_odd_chunk, ""},
+    {"sound_of_one_sample_frame", &LOAD_SOUND, wav(44100, 1, 1), ""},
+    {"sound_of_no_sample_frame", &LOAD_SOUND, wav(44100, 1, 0), "holds no whole sample frame"},
+    {"sound_of_half_a_stereo_frame", &LOAD_SOUND, wav(44100, 2, 1), "holds no whole sample frame"},
+    {"music_with_an_odd_chunk_and_no_pad_byte", &LOAD_MUSIC, wav_with_an_odd_chunk(""),
+     "chunk \"junk\" before the samples is of odd size (3 bytes)"},
+    {"music_with_an_odd_chunk_and_its_pad_byte", &LOAD_MUSIC, wav_with_an_odd_chunk("\0"),
+     "chunk \"junk\" before the samples is of odd size (3 bytes)"},
+    {"music_of_odd_size", &LOAD_MUSIC, wav(44100, 1, 401), ""},
+    {"music_hiding_a_smpl_chunk_behind_odd_samples", &LOAD_MUSIC,
+     wav_hiding_a_smpl_chunk_behind_odd_samples, "chunk \"smpl\" claims 1073741824 bytes"},
     {"music_at_the_least_rate", &LOAD_MUSIC, wav(1000, 1, 1000), ""},
     {"music_below_the_least_rate", &LOAD_MUSIC, wav(999, 1, 1000), "sample rate of 999 Hz"},
     {"music_above_the_most_rate", &LOAD_MUSIC, wav(384001, 1, 1000), "sample rate of 384001 Hz"},
