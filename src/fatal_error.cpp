@@ -1,10 +1,10 @@
 #include "fatal_error.hpp"
 
 #include "error_console.hpp"
+#include "media.hpp"
 
 #include <SDL.h>
 
-#include <cstring>
 #include <iostream>
 
 namespace {
@@ -14,13 +14,15 @@ std::string sdl_error_text() {
     return (text && *text) ? text : "no further details";
 }
 
-// A display is there when video runs on a driver that shows windows to someone.
-bool display_is_there() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-        return false;
-    }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+bool video_shows_windows() {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !shows_no_window(SDL_GetCurrentVideoDriver());
+}
+
+// Where video did not start, a display may still be there: SDL 3 refuses a
+// display of 256 colours at start, and its message box can still be drawn.
+bool display_may_be_there() {
+    return video_shows_windows() ||
+           (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !windowless_video_requested());
 }
 
 }  // namespace
@@ -38,11 +40,13 @@ void fail_file(const std::string& what, const std::string& path, const std::stri
 void report_fatal(const std::string& message) {
     connect_stderr_to_console();
     std::cerr << "Racing Car Game: " << message << std::endl;
-    if (display_is_there() &&
+    if (display_may_be_there() &&
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Racing Car Game", message.c_str(),
-                                 nullptr) != 0) {
+                                 nullptr) != 0 &&
+        video_shows_windows()) {
         // Without this line a player whose box cannot be drawn (on X11, when the
-        // core fonts are missing) would never learn why nothing showed up.
+        // core fonts are missing) would never learn why nothing showed up. Where
+        // no display could be reached at all, the report says so already.
         std::cerr << "Racing Car Game: the message box with this report could not be shown: "
                   << sdl_error_text() << std::endl;
     }

@@ -20,18 +20,6 @@ StartState& start_state() {
     return state;
 }
 
-// SDL's drivers that run without showing anything to anyone. SDL falls back
-// to one of them when no display can be reached; the game then only uses
-// them when asked to through SDL's own SDL_VIDEODRIVER variable (or hint).
-bool shows_no_window(const char* driver) {
-    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
-        if (driver && SDL_strcasecmp(driver, invisible) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool video_driver_requested() {
     const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     return requested && *requested;
@@ -58,7 +46,9 @@ std::string why_no_display() {
 
 void start_video(StartState& state) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        state.video_error = SDL_GetError();
+        // SDL 2 falls back to a windowless driver where no display answers;
+        // SDL 3 (under sdl2-compat) fails here instead.
+        state.video_error = video_driver_requested() ? SDL_GetError() : why_no_display();
         return;
     }
     if (shows_no_window(SDL_GetCurrentVideoDriver()) && !video_driver_requested()) {
@@ -80,6 +70,19 @@ void open_audio(StartState& state) {
 }
 
 }  // namespace
+
+bool shows_no_window(const char* driver) {
+    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+        if (driver && SDL_strcasecmp(driver, invisible) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool windowless_video_requested() {
+    return shows_no_window(SDL_GetHint(SDL_HINT_VIDEODRIVER));
+}
 
 MediaLibraries::MediaLibraries() {
     StartState& state = start_state();
