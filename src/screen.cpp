@@ -28,6 +28,12 @@ SDL_Window* create_window() {
     return window;
 }
 
+// SDL 3 under sdl2-compat maps every colour to black in the 10-bit channels of
+// a depth-30 X display's native framebuffer (pictures still blit right).
+bool maps_colours_faithfully(const SDL_Surface* surface) {
+    return SDL_PIXELLAYOUT(surface->format->format) != SDL_PACKEDLAYOUT_2101010;
+}
+
 }  // namespace
 
 // Presents through the X11 (or other native) framebuffer, not through
@@ -38,18 +44,21 @@ SDL_Window* create_window() {
 // SDL_FRAMEBUFFER_ACCELERATION=1 in the environment outranks this
 // normal-priority hint). A plain surface copy gains nothing from a GPU anyway.
 // Where SDL has no native framebuffer for the display (an X display of depth
-// 30: "Unknown window pixel format"), the window is opened once more on SDL's
-// accelerated framebuffer. SDL decides which framebuffer to use once per
+// 30: "Unknown window pixel format"), or one the game cannot draw on, the
+// window is opened once more on SDL's accelerated framebuffer. SDL decides which framebuffer to use once per
 // start of its video subsystem, so that starts again first.
 Screen::Screen() {
     check_video_started();
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_.reset(create_window());
     surface_ = SDL_GetWindowSurface(window_.get());
-    if (surface_) {
+    if (surface_ && maps_colours_faithfully(surface_)) {
         return;
     }
-    const std::string native_error = SDL_GetError();
+    const std::string native_error =
+        surface_ ? std::string("colours map to black in its pixel format ") +
+                       SDL_GetPixelFormatName(surface_->format->format)
+                 : SDL_GetError();
     window_.reset();
     if (const std::string error = restart_video(); !error.empty()) {
         throw FatalError("cannot get the window's drawing surface: " + native_error +

@@ -10,6 +10,8 @@ does not.
 """
 
 import argparse
+import ctypes
+import functools
 import os
 import shutil
 import signal
@@ -951,23 +953,51 @@ def failure_case(group):
     return case
 
 
+@functools.lru_cache(maxsize=None)
+def sdl_draws_its_box_without_core_fonts():
+    """Whether the SDL 2 the game runs on is SDL 3 under sdl2-compat (which numbers itself
+    2.32.50 and later), as on Debian testing: its X11 message box has a font of its own. SDL 2
+    itself draws it with the X server's core fonts only."""
+    class Version(ctypes.Structure):
+        _fields_ = [("major", ctypes.c_uint8), ("minor", ctypes.c_uint8),
+                    ("patch", ctypes.c_uint8)]
+    version = Version()
+    ctypes.CDLL("libSDL2-2.0.so.0").SDL_GetVersion(ctypes.byref(version))
+    return (version.major, version.minor) == (2, 32) and version.patch >= 50
+
+
+def check_report_names_the_missing_picture(session, game, root):
+    report = game.report()
+    wanted = session.launch.game_path(os.path.join(os.path.realpath(root), "assets/menu_car.png"))
+    check(any(wanted in line for line in report.strip().splitlines()),
+          "the report on stderr names the file", f'a line naming "{wanted}"', report or "nothing")
+    return report
+
+
+def check_box_of_sdl_without_core_fonts(session, game, root):
+    answer_message_box(session, game, "SDL 3's box without the core fonts", 0)
+    report = check_report_names_the_missing_picture(session, game, root)
+    check("could not be shown" not in report, "stderr has no word of a box that could not be "
+          "shown", "no such line", report)
+    print("  SDL 3 drew its own message box")
+
+
 def case_failure_without_x_fonts(session):
-    """An X server without the core fonts (only its built-in "fixed"), where SDL cannot draw
-    its own message box, and no zenity, which SDL would show it through instead: the report on
-    stderr says so, with SDL's reason, and the game ends."""
+    """An X server without the core fonts (only its built-in "fixed"), and no zenity: where SDL
+    cannot draw its message box there (SDL 2), the report on stderr says so, with SDL's reason,
+    and the game ends; SDL 3 draws its box all the same."""
     root = session.asset_root("root", remove("assets/menu_car.png"))
     game = session.start_game(root, env_changes={"PATH": session.path_without("zenity")})
+    if sdl_draws_its_box_without_core_fonts():
+        check_box_of_sdl_without_core_fonts(session, game, root)
+        return
     status = game.wait_exit(15)
     if status is None:
         fail("no message box can be drawn: the game still ends", "exit within 15 s",
              "still running", game.x.screenshot())
     check(status == 1, "the exit status", "1 (a normal exit, no signal)", f"{status}")
-    report = game.report()
-    wanted = session.launch.game_path(os.path.join(os.path.realpath(root), "assets/menu_car.png"))
-    lines = report.strip().splitlines()
-    check(any(wanted in line for line in lines), "the report on stderr names the file",
-          f'a line naming "{wanted}"', report or "nothing")
-    box = [line for line in lines if "message box" in line]
+    report = check_report_names_the_missing_picture(session, game, root)
+    box = [line for line in report.strip().splitlines() if "message box" in line]
     check(len(box) == 1 and box[0].startswith("Racing Car Game: ") and
           "could not be shown: " in box[0] and len(box[0].split("could not be shown: ")[1]) > 0,
           "stderr says that the message box could not be shown, and why",
@@ -976,12 +1006,18 @@ def case_failure_without_x_fonts(session):
 
 
 def case_failure_box_through_zenity(session):
-    """Where SDL cannot draw its own message box (no X core fonts) but zenity is there, as on
-    a GNOME desktop, the report goes to zenity, naming the file, and the game exits 1."""
+    """Where SDL 2 cannot draw its own message box (no X core fonts) but zenity is there, as on
+    a GNOME desktop, the report goes to zenity, naming the file, and the game exits 1 (SDL 2.26
+    calls zenity itself, the game does where SDL does not). SDL 3 draws its box itself."""
     stand_in, record = session.stand_in("zenity")
     root = session.asset_root("root", remove("assets/menu_car.png"))
     path = stand_in + os.pathsep + session.path_without("zenity")
     game = session.start_game(root, env_changes={"PATH": path})
+    if sdl_draws_its_box_without_core_fonts():
+        check_box_of_sdl_without_core_fonts(session, game, root)
+        check(not os.path.exists(record), "zenity is not needed", "the stand-in not called",
+              "called")
+        return
     status = game.wait_exit(15)
     check(status == 1, "the report through zenity: the exit status", "1 (a normal exit)",
           "still running" if status is None else f"{status}")
