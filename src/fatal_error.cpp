@@ -28,7 +28,9 @@ bool display_may_be_there() {
 
 }  // namespace
 
-void fail_sdl(const std::string& what) { throw FatalError(what + ": " + sdl_error_text()); }
+void fail_sdl(const std::string& what) {
+    throw FatalError(what + ": " + sdl_error_text());
+}
 
 void fail_file(const std::string& what, const std::string& path) {
     fail_file(what, path, sdl_error_text());
@@ -41,9 +43,8 @@ void fail_file(const std::string& what, const std::string& path, const std::stri
 void report_fatal(const std::string& message) {
     connect_stderr_to_console();
     std::cerr << "Racing Car Game: " << message << std::endl;
-    if (!display_may_be_there() ||
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Racing Car Game", message.c_str(),
-                                 nullptr) == 0) {
+    if (!display_may_be_there() || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Racing Car Game",
+                                                            message.c_str(), nullptr) == 0) {
         return;
     }
     const std::string box_error = sdl_error_text();

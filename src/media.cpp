@@ -106,11 +106,17 @@ MediaLibraries::~MediaLibraries() {
     SDL_Quit();
 }
 
-bool audio_is_open() { return start_state().audio_open; }
+bool audio_is_open() {
+    return start_state().audio_open;
+}
 
-std::string audio_open_error() { return start_state().audio_error; }
+std::string audio_open_error() {
+    return start_state().audio_error;
+}
 
-std::string video_start_error() { return start_state().video_error; }
+std::string video_start_error() {
+    return start_state().video_error;
+}
 
 std::string restart_video() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -11,8 +11,8 @@ extern char** environ;
 // zenity itself; later versions do not, so the game does the same for them.
 // The report is one argument, never parsed by a shell, and shown as plain text.
 bool show_report_in_desktop_box(const std::string& title, const std::string& report) {
-    const char* arguments[] = {"zenity", "--error",       "--no-markup",  "--title",
-                               title.c_str(), "--text", report.c_str(), nullptr};
+    const char* arguments[] = {"zenity",      "--error", "--no-markup",  "--title",
+                               title.c_str(), "--text",  report.c_str(), nullptr};
     pid_t child = 0;
     if (posix_spawnp(&child, "zenity", nullptr, nullptr, const_cast<char* const*>(arguments),
                      environ) != 0) {

@@ -18,10 +18,12 @@ void check_video_started() {
     }
 }
 
+// Hidden until its drawing surface is known to be usable, so that a window
+// given up for a second try never flashes onto the screen.
 SDL_Window* create_window() {
-    SDL_Window* window = SDL_CreateWindow("Racing Car Game", SDL_WINDOWPOS_UNDEFINED,
-                                          SDL_WINDOWPOS_UNDEFINED, SCREEN_WIDTH, SCREEN_HEIGHT,
-                                          SDL_WINDOW_SHOWN);
+    SDL_Window* window =
+        SDL_CreateWindow("Racing Car Game", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         SCREEN_WIDTH, SCREEN_HEIGHT, SDL_WINDOW_HIDDEN);
     if (!window) {
         fail_sdl("cannot open the window");
     }
@@ -45,14 +47,15 @@ bool maps_colours_faithfully(const SDL_Surface* surface) {
 // normal-priority hint). A plain surface copy gains nothing from a GPU anyway.
 // Where SDL has no native framebuffer for the display (an X display of depth
 // 30: "Unknown window pixel format"), or one the game cannot draw on, the
-// window is opened once more on SDL's accelerated framebuffer. SDL decides which framebuffer to use once per
-// start of its video subsystem, so that starts again first.
+// window is opened once more on SDL's accelerated framebuffer. SDL decides which framebuffer to use
+// once per start of its video subsystem, so that starts again first.
 Screen::Screen() {
     check_video_started();
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_.reset(create_window());
     surface_ = SDL_GetWindowSurface(window_.get());
     if (surface_ && maps_colours_faithfully(surface_)) {
+        SDL_ShowWindow(window_.get());
         return;
     }
     const std::string native_error =
@@ -71,6 +74,7 @@ Screen::Screen() {
         fail_sdl("cannot get the window's drawing surface (natively: " + native_error +
                  "; accelerated)");
     }
+    SDL_ShowWindow(window_.get());
 }
 
 Uint32 Screen::map(SDL_Color color) const {
@@ -163,8 +167,7 @@ SDL_Color Screen::pixel(int x, int y) const {
     SDL_LockSurface(surface_);
     const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
     Uint32 value = 0;
-    std::memcpy(&value, row + x * surface_->format->BytesPerPixel,
-                surface_->format->BytesPerPixel);
+    std::memcpy(&value, row + x * surface_->format->BytesPerPixel, surface_->format->BytesPerPixel);
     SDL_UnlockSurface(surface_);
     SDL_GetRGB(value, surface_->format, &color.r, &color.g, &color.b);
     return color;

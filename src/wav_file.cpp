@@ -161,8 +161,9 @@ std::string odd_chunk_before_the_samples(const std::string& bytes) {
             return false;
         }
         if (chunk.size % 2 == 1) {
-            fault = "its WAV chunk " + quoted_id(chunk.id) + " before the samples is of odd size (" +
-                    std::to_string(chunk.size) + " bytes), which music readers step over in different ways";
+            fault = "its WAV chunk " + quoted_id(chunk.id) +
+                    " before the samples is of odd size (" + std::to_string(chunk.size) +
+                    " bytes), which music readers step over in different ways";
         }
         return fault.empty();
     });
@@ -185,7 +186,8 @@ std::uint64_t decoded_bytes(const std::string& bytes, const Chunk& format, const
                             const WavSoundLimits& limits) {
     const std::uint32_t rate = little_endian(bytes, format.data_at + FORMAT_RATE_AT, 4);
     const std::uint64_t mixer_frames =
-        sample_frames(bytes, format, data) * limits.mixer_rate / std::max<std::uint32_t>(rate, 1) + 1;
+        sample_frames(bytes, format, data) * limits.mixer_rate / std::max<std::uint32_t>(rate, 1) +
+        1;
     return mixer_frames * limits.mixer_frame_bytes;
 }
 

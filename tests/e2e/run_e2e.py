@@ -789,16 +789,21 @@ def case_display_depth16(session):
 
 
 def case_display_depth8(session):
-    """Depth 8 (a palette of 256 colours): SDL has no framebuffer for it either way, so the
-    game ends with the failure report naming the window's drawing surface."""
+    """Depth 8 (a palette of 256 colours): SDL 2 has no framebuffer for it either way, so the
+    game ends with the failure report naming the window's drawing surface; SDL 3 refuses such
+    a display when video starts, and the report names the window and SDL's reason."""
     game = session.start_game(session.asset_root("root"))
     try:
         answer_message_box(session, game, "a display of depth 8", 0)
     finally:
         game.stop()
     report = game.report()
-    check("Racing Car Game: cannot get the window's drawing surface" in report,
-          "a display of depth 8: the report on stderr", "the window's drawing surface named",
+    if sdl_draws_its_box_without_core_fonts():
+        wanted = "Racing Car Game: cannot open the window: the video system did not start: " \
+            "Palettized video modes are no longer supported"
+    else:
+        wanted = "Racing Car Game: cannot get the window's drawing surface"
+    check(wanted in report, "a display of depth 8: the report on stderr", wanted,
           report or "nothing")
     print(f"  {report.strip().splitlines()[0]}")
 
@@ -956,8 +961,8 @@ def failure_case(group):
 @functools.lru_cache(maxsize=None)
 def sdl_draws_its_box_without_core_fonts():
     """Whether the SDL 2 the game runs on is SDL 3 under sdl2-compat (which numbers itself
-    2.32.50 and later), as on Debian testing: its X11 message box has a font of its own. SDL 2
-    itself draws it with the X server's core fonts only."""
+    2.32.50 and later), as on Debian testing: its X11 message box has a font of its own (SDL 2
+    itself draws it with the X server's core fonts only), and it refuses palette displays."""
     class Version(ctypes.Structure):
         _fields_ = [("major", ctypes.c_uint8), ("minor", ctypes.c_uint8),
                     ("patch", ctypes.c_uint8)]
