@@ -605,15 +605,17 @@ class Session:
             directories.append(directory)
         return os.pathsep.join(directories)
 
-    def stand_in(self, program):
-        """A directory holding a stand-in for `program` that records its arguments and exits
-        0, and the file it records them in (one argument after another, each ended by NUL)."""
+    def stand_in(self, program, version):
+        """A directory holding a stand-in for `program` that answers --version with `version`
+        (SDL 3 asks before it uses zenity), otherwise records its arguments and exits 0, and
+        the file it records them in (one argument after another, each ended by NUL)."""
         directory = os.path.join(self.temp, f"stand-in-{program}")
         os.makedirs(directory)
         record = os.path.join(directory, "arguments")
         script = os.path.join(directory, program)
         with open(script, "w") as out:
-            out.write(f"#!/bin/sh\nprintf '%s\\0' \"$@\" > '{record}'\n")
+            out.write(f"#!/bin/sh\n[ \"$*\" = --version ] && {{ echo '{version}'; exit 0; }}\n"
+                      f"printf '%s\\0' \"$@\" > '{record}'\n")
         os.chmod(script, 0o755)
         return directory, record
 

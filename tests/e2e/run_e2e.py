@@ -1011,18 +1011,13 @@ def case_failure_without_x_fonts(session):
 
 
 def case_failure_box_through_zenity(session):
-    """Where SDL 2 cannot draw its own message box (no X core fonts) but zenity is there, as on
-    a GNOME desktop, the report goes to zenity, naming the file, and the game exits 1 (SDL 2.26
-    calls zenity itself, the game does where SDL does not). SDL 3 draws its box itself."""
-    stand_in, record = session.stand_in("zenity")
+    """Where zenity is there, as on a GNOME desktop, and SDL cannot draw its own message box (no
+    X core fonts), the report goes to zenity, naming the file, and the game exits 1: SDL 2.26
+    and SDL 3 call zenity themselves, the game does where SDL does not (SDL 2.32)."""
+    stand_in, record = session.stand_in("zenity", "4.0.5")
     root = session.asset_root("root", remove("assets/menu_car.png"))
     path = stand_in + os.pathsep + session.path_without("zenity")
     game = session.start_game(root, env_changes={"PATH": path})
-    if sdl_draws_its_box_without_core_fonts():
-        check_box_of_sdl_without_core_fonts(session, game, root)
-        check(not os.path.exists(record), "zenity is not needed", "the stand-in not called",
-              "called")
-        return
     status = game.wait_exit(15)
     check(status == 1, "the report through zenity: the exit status", "1 (a normal exit)",
           "still running" if status is None else f"{status}")
