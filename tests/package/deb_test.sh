@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: its control fields (Depends computed by dpkg-shlibdeps, the font's
 # package, the X core fonts recommended), its files in Debian's places, the font as a link
-# to fonts-nanum's file, and the game's binary hardened and stripped as Debian builds them.
+# to fonts-nanum's file (a copy where this machine's fonts-nanum has none), and the game's
+# binary hardened and stripped as Debian builds them.
 # Usage: deb_test.sh DEB VERSION
 # shellcheck source=tests/package/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -17,8 +18,12 @@ check "Version is $version" test "$(field Version)" = "$version"
 check "Architecture is amd64" test "$(field Architecture)" = amd64
 check "Section is games" test "$(field Section)" = games
 names() { tr ',' '\n' <<<"$1" | sed 's/^ *//; s/ .*//'; }
+# shellcheck source=scripts/lib/nanum-font.bash
+. "$(dirname "$0")/../../scripts/lib/nanum-font.bash"
+assets_dir=$(dirname "$0")/../../assets
+fonts_nanum_has_the_font "$assets_dir" && font_package=fonts-nanum || font_package=
 for package in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 \
-  libc6 libstdc++6 libgcc-s1 fonts-nanum; do
+  libc6 libstdc++6 libgcc-s1 $font_package; do
   check "Depends names $package" grep -qx -- "$package" < <(names "$depends")
 done
 check "Recommends names xfonts-base (the failure message box's fonts)" \
@@ -42,13 +47,23 @@ root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 assets=usr/share/racing-car-game/assets
 font_link=$(readlink "$root/$assets/NanumGothicCoding-Bold.ttf" || true)
-font_target=$(realpath -m "/$assets/$font_link")
-echo "the font links to $font_target"
-check "the font is a link, not a copy" test -n "$font_link"
-check "the font links to fonts-nanum's NanumGothicCodingBold.ttf" \
-  bash -c "dpkg -S '$font_target' 2>/dev/null | grep -q '^fonts-nanum: '"
-check "that file is the font of the game's assets" cmp "$font_target" \
-  "$(dirname "$0")/../../assets/NanumGothicCoding-Bold.ttf"
+if [ -n "$font_package" ]; then
+  font_target=$(realpath -m "/$assets/$font_link")
+  echo "the font links to $font_target"
+  check "the font is a link, not a copy" test -n "$font_link"
+  check "the font links to fonts-nanum's NanumGothicCodingBold.ttf" \
+    bash -c "dpkg -S '$font_target' 2>/dev/null | grep -q '^fonts-nanum: '"
+  check "that file is the font of the game's assets" cmp "$font_target" \
+    "$assets_dir/NanumGothicCoding-Bold.ttf"
+else
+  echo "this machine's fonts-nanum has no NanumGothicCodingBold.ttf: the package carries the font"
+  check "the font is a copy, not a link" test -z "$font_link"
+  check "the copy is the font of the game's assets" cmp "$root/$assets/NanumGothicCoding-Bold.ttf" \
+    "$assets_dir/NanumGothicCoding-Bold.ttf"
+  check "its licence is beside it" cmp "$root/$assets/NanumGothicCoding-LICENSE.txt" \
+    "$assets_dir/NanumGothicCoding-LICENSE.txt"
+  check "Depends does not name fonts-nanum" bash -c '! grep -qx fonts-nanum' < <(names "$depends")
+fi
 
 copyright=$root/usr/share/doc/racing-car-game/copyright
 check "the copyright file is in the machine-readable format" \
