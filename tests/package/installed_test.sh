@@ -64,8 +64,12 @@ exec 3>&-
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 display=:$(head -n 1 "$scratch/display")
 mkdir "$scratch/elsewhere"
+# A desktop session's runtime folder: without one, Wayland's client library (which SDL 3
+# asks first) complains on stderr.
+mkdir -m 700 "$scratch/runtime"
 (cd "$scratch/elsewhere" &&
   exec env -i HOME="$scratch" PATH="$user_path" DISPLAY="$display" SDL_AUDIODRIVER=dummy \
+    XDG_RUNTIME_DIR="$scratch/runtime" \
     "$(desktop_value Exec)") >"$scratch/stdout" 2>"$scratch/stderr" </dev/null &
 game=$!
 window=$(DISPLAY=$display timeout 60 xdotool search --sync --name '^Racing Car Game$' | head -n 1 || true)
