@@ -674,7 +674,15 @@ FLOOD_QUIT_WITHIN = 10.0  # a 4 s race start pause and a 1 s crash pause may be 
 def case_key_flood(session):
     """A stuck or scripted keyboard pressing Space 2700 times a second: memory stays bounded,
     and SIGTERM after the flood ends the game within seconds."""
-    game = open_game(session)
+    env_changes = {}
+    if any("libasan" in os.path.basename(library) for library in session.launch.preload):
+        # AddressSanitizer holds freed blocks in a quarantine of 256 MB before reusing them, so
+        # resident memory grows with every block SDL allocates and frees for an event (SDL 2.32
+        # and SDL 3 do for each key) though the game keeps none: with a small quarantine the
+        # measure is the game's own memory again.
+        env_changes["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=1"
+    game = session.start_game(session.asset_root("root"), env_changes=env_changes)
+    game.find_window()
     wait_for_title(session, game)
     resident = {}
 

@@ -1,5 +1,11 @@
 #include "fuzz_session.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -7,15 +13,15 @@
 
 namespace {
 
-bool choose_drivers(FuzzAudio audio) {
+bool choose_drivers(const AudioDrain* drain) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    if (audio == FuzzAudio::idle) {
+    if (!drain) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     } else {
         // The dummy driver mixes in real time, a buffer every 23 ms; the disk
         // driver with a short delay mixes the music soon after it starts.
         setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        setenv("SDL_DISKAUDIOFILE", drain->path().c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "1", 1);
     }
     return true;
@@ -31,8 +37,40 @@ std::filesystem::path make_private_folder() {
 
 }  // namespace
 
+AudioDrain::AudioDrain(const std::filesystem::path& folder) : path_(folder / "audio.pipe") {
+    if (mkfifo(path_.c_str(), 0600) != 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot make " + path_.string());
+    }
+    // Opened here, without waiting for a writer, so that SDL's open for
+    // writing finds a reader and does not wait either.
+    const int pipe = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    if (pipe < 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot open " + path_.string());
+    }
+    reader_ = std::thread([this, pipe] { drain(pipe); });
+}
+
+AudioDrain::~AudioDrain() {
+    stopping_ = true;
+    reader_.join();
+}
+
+void AudioDrain::drain(int pipe) const {
+    char buffer[65536];
+    while (!stopping_) {
+        pollfd ready{pipe, POLLIN, 0};
+        if (poll(&ready, 1, 20) > 0 && read(pipe, buffer, sizeof buffer) <= 0) {
+            // No writer (yet, or any more): a pipe without one polls as ready.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    close(pipe);
+}
+
 FuzzSession::FuzzSession(FuzzAudio audio)
-    : drivers_chosen_(choose_drivers(audio)), folder_(make_private_folder()) {}
+    : folder_(make_private_folder()),
+      drain_(audio == FuzzAudio::mixing ? std::make_unique<AudioDrain>(folder_) : nullptr),
+      drivers_chosen_(choose_drivers(drain_.get())) {}
 
 FuzzSession::~FuzzSession() {
     std::error_code ignored;
