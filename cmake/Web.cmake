@@ -38,7 +38,10 @@ target_link_options(racing-car-game PRIVATE
   # The assets come in a package of their own, which needs the file system.
   -sFORCE_FILESYSTEM
   -sENVIRONMENT=web
+  "SHELL:--post-js ${PROJECT_SOURCE_DIR}/web/create-context.js"
   "@${CMAKE_BINARY_DIR}/web-link-helpers.rsp")
+set_property(TARGET racing-car-game APPEND PROPERTY LINK_DEPENDS
+  "${PROJECT_SOURCE_DIR}/web/create-context.js")
 # JavaScript helpers that SDL's browser audio calls from its inline scripts. Their
 # names begin with "$", which CMake cannot pass on a link line intact; emcc reads
 # them from this response file instead.
