@@ -1,9 +1,11 @@
 #include "screen.hpp"
 
 #include "constants.hpp"
+#include "display_scale.hpp"
 #include "fatal_error.hpp"
 #include "media.hpp"
 
+#include <SDL_events.h>
 #include <SDL_hints.h>
 
 #include <algorithm>
@@ -41,7 +43,7 @@ SDL_Window* create_window() {
 // 30: "Unknown window pixel format"), the window is opened once more on SDL's
 // accelerated framebuffer. SDL decides which framebuffer to use once per
 // start of its video subsystem, so that starts again first.
-Screen::Screen() {
+void Screen::open_window() {
     check_video_started();
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_.reset(create_window());
@@ -62,6 +64,136 @@ Screen::Screen() {
         fail_sdl("cannot get the window's drawing surface (natively: " + native_error +
                  "; accelerated)");
     }
+}
+
+Screen::Screen() {
+    open_window();
+    adapts_to_display_ = game_sizes_its_window() && !video_shows_no_window();
+    fit_to_display();
+    follow_the_window();
+}
+
+namespace {
+
+WindowFrame frame_of(SDL_Window* window) {
+    // The window manager tells the frame in a property it may have set just
+    // now, which SDL reads when it takes the display's events.
+    SDL_PumpEvents();
+    WindowFrame frame;
+    if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
+        0) {
+        return ASSUMED_FRAME;
+    }
+    return frame;
+}
+
+// The window's top-left corner, in SDL's window coordinates (inside the
+// frame), that centres the framed window in `usable`, or puts it at the
+// top-left where it does not fit.
+SDL_Point centred_in(const SDL_Rect& usable, Size size, WindowFrame frame) {
+    const int outer_width = size.width + frame.left + frame.right;
+    const int outer_height = size.height + frame.top + frame.bottom;
+    return {usable.x + frame.left + std::max(0, (usable.w - outer_width) / 2),
+            usable.y + frame.top + std::max(0, (usable.h - outer_height) / 2)};
+}
+
+}  // namespace
+
+// Where the whole window fits the display at the screen's size (and the
+// display is not scaled), nothing changes: the window's own surface stays
+// the screen, as it always was.
+void Screen::fit_to_display() {
+    if (!adapts_to_display_) {
+        return;
+    }
+    SDL_Window* window = window_.get();
+    display_ = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect usable;
+    if (display_ < 0 || SDL_GetDisplayUsableBounds(display_, &usable) != 0) {
+        return;
+    }
+    const WindowFrame frame = frame_of(window);
+    const WindowFit fit =
+        fit_window({usable.w, usable.h}, display_scale_factor(display_), frame);
+    if (fit.size == window_size_) {
+        return;
+    }
+    SDL_SetWindowSize(window, fit.size.width, fit.size.height);
+    const SDL_Point corner = centred_in(usable, fit.size, frame);
+    SDL_SetWindowPosition(window, corner.x, corner.y);
+}
+
+// A window moved to another display is fitted to that one; a window whose
+// size has changed anyway (a tiling window manager, a forced resize) gets
+// the screen scaled into it. Neither is ever a failure.
+void Screen::follow_the_window() {
+    if (!adapts_to_display_) {
+        return;
+    }
+    SDL_Window* window = window_.get();
+    if (SDL_GetWindowDisplayIndex(window) != display_) {
+        fit_to_display();
+    }
+    Size now;
+    SDL_GetWindowSize(window, &now.width, &now.height);
+    if (now != window_size_) {
+        show_in_window_of(now);
+    }
+}
+
+void Screen::show_in_window_of(Size size) {
+    if (!own_surface_) {
+        // The window's surface goes with the old size: the screen moves to a
+        // surface of its own first, with everything drawn on it so far.
+        own_surface_.reset(SDL_CreateRGBSurfaceWithFormat(
+            0, SCREEN_WIDTH, SCREEN_HEIGHT, surface_->format->BitsPerPixel,
+            surface_->format->format));
+        if (!own_surface_) {
+            fail_sdl("cannot make the screen's surface");
+        }
+        SDL_SetSurfaceBlendMode(own_surface_.get(), SDL_BLENDMODE_NONE);
+        SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(surface_, nullptr, own_surface_.get(), nullptr);
+        surface_ = own_surface_.get();
+    }
+    window_size_ = size;
+    shown_ = letterbox(size);
+    window_surface_ = nullptr;  // taken, and cleared to black, at the next present
+}
+
+namespace {
+
+// SDL's linear stretch works on 32-bit pixels only; other depths (a 16-bit
+// display) are scaled by picking the nearest pixel.
+int stretch(SDL_Surface* screen, SDL_Surface* window_surface, SDL_Rect area) {
+    if (area.w == screen->w && area.h == screen->h) {
+        return SDL_BlitSurface(screen, nullptr, window_surface, &area);
+    }
+    if (screen->format->BytesPerPixel == 4) {
+        return SDL_SoftStretchLinear(screen, nullptr, window_surface, &area);
+    }
+    return SDL_BlitScaled(screen, nullptr, window_surface, &area);
+}
+
+}  // namespace
+
+int Screen::present_scaled() {
+    SDL_Window* window = window_.get();
+    SDL_Surface* window_surface = SDL_GetWindowSurface(window);
+    if (!window_surface) {
+        return -1;
+    }
+    if (window_surface != window_surface_) {
+        SDL_FillRect(window_surface, nullptr, SDL_MapRGB(window_surface->format, 0, 0, 0));
+        window_surface_ = window_surface;
+    }
+    if (shown_.w <= 0 || shown_.h <= 0) {
+        return 0;  // a window of no area shows nothing
+    }
+    if (stretch(surface_, window_surface, shown_) != 0) {
+        return -1;
+    }
+    return SDL_UpdateWindowSurface(window);
 }
 
 Uint32 Screen::map(SDL_Color color) const {
@@ -140,7 +272,9 @@ void Screen::fill_rect(const SDL_Rect& rect, SDL_Color color) {
 }
 
 void Screen::present() {
-    if (SDL_UpdateWindowSurface(window_.get()) != 0) {
+    follow_the_window();
+    const int result = own_surface_ ? present_scaled() : SDL_UpdateWindowSurface(window_.get());
+    if (result != 0) {
         fail_sdl("cannot present the screen");
     }
     ++presents_;
