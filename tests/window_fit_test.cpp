@@ -33,6 +33,9 @@ TEST_P(FitWindow, IsTheLargestScaleAtWhichTheFramedWindowFitsTheUsableArea) {
     EXPECT_EQ(fit.size.width, c.window.width);
     EXPECT_EQ(fit.size.height, c.window.height);
     EXPECT_NEAR(fit.scale, c.scale, 1e-9);
+    const SDL_Rect shown = letterbox(fit.size);
+    EXPECT_EQ(shown.w, fit.size.width) << "the chosen window is filled whole";
+    EXPECT_EQ(shown.h, fit.size.height) << "the chosen window is filled whole";
     if (fit.scale > SMALLEST_SCALE) {
         EXPECT_LE(fit.size.width + c.frame.left + c.frame.right, c.usable.width);
         EXPECT_LE(fit.size.height + c.frame.top + c.frame.bottom, c.usable.height);
@@ -98,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LetterboxCase{"narrower: bars above and below", {300, 800},
                                     {0, 150, 300, 500}},
                       LetterboxCase{"an odd leftover splits with the extra pixel after",
-                                    {481, 800}, {0, 0, 480, 800}}));
+                                    {481, 800}, {0, 0, 480, 800}},
+                      LetterboxCase{"a chosen size whose sides were rounded apart", {395, 659},
+                                    {0, 0, 395, 659}}));
 
 }  // namespace
