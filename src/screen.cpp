@@ -127,11 +127,8 @@ void Screen::fit_to_display() {
 // size has changed anyway (a tiling window manager, a forced resize) gets
 // the screen scaled into it. Neither is ever a failure.
 void Screen::follow_the_window() {
-    if (!adapts_to_display_) {
-        return;
-    }
     SDL_Window* window = window_.get();
-    if (SDL_GetWindowDisplayIndex(window) != display_) {
+    if (adapts_to_display_ && SDL_GetWindowDisplayIndex(window) != display_) {
         fit_to_display();
     }
     Size now;

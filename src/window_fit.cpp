@@ -20,10 +20,16 @@ WindowFit fit_window(Size usable, double display_scale, WindowFrame frame) {
     return {scale, {scaled(SCREEN_WIDTH, scale), scaled(SCREEN_HEIGHT, scale)}};
 }
 
+// The full height when the width it takes fits, else the full width: the
+// window of a chosen scale, whose sides were each rounded, is filled whole.
 SDL_Rect letterbox(Size window) {
-    const double scale = std::min(static_cast<double>(window.width) / SCREEN_WIDTH,
-                                  static_cast<double>(window.height) / SCREEN_HEIGHT);
-    const int width = std::min(window.width, scaled(SCREEN_WIDTH, scale));
-    const int height = std::min(window.height, scaled(SCREEN_HEIGHT, scale));
-    return {(window.width - width) / 2, (window.height - height) / 2, width, height};
+    const int width_at_full_height =
+        scaled(SCREEN_WIDTH, static_cast<double>(window.height) / SCREEN_HEIGHT);
+    if (width_at_full_height <= window.width) {
+        return {(window.width - width_at_full_height) / 2, 0, width_at_full_height,
+                window.height};
+    }
+    const int height_at_full_width = std::min(
+        window.height, scaled(SCREEN_HEIGHT, static_cast<double>(window.width) / SCREEN_WIDTH));
+    return {0, (window.height - height_at_full_width) / 2, window.width, height_at_full_width};
 }
