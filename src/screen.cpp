@@ -148,7 +148,14 @@ void Screen::show_in_window_of(Size size) {
         if (!own_surface_) {
             fail_sdl("cannot make the screen's surface");
         }
+        presented_.reset(SDL_CreateRGBSurfaceWithFormat(
+            0, SCREEN_WIDTH, SCREEN_HEIGHT, surface_->format->BitsPerPixel,
+            surface_->format->format));
+        if (!presented_) {
+            fail_sdl("cannot make the screen's surface");
+        }
         SDL_SetSurfaceBlendMode(own_surface_.get(), SDL_BLENDMODE_NONE);
+        SDL_SetSurfaceBlendMode(presented_.get(), SDL_BLENDMODE_NONE);
         SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
         SDL_BlitSurface(surface_, nullptr, own_surface_.get(), nullptr);
         surface_ = own_surface_.get();
@@ -156,23 +163,111 @@ void Screen::show_in_window_of(Size size) {
     window_size_ = size;
     shown_ = letterbox(size);
     window_surface_ = nullptr;  // taken, and cleared to black, at the next present
+    all_changed_ = true;
+}
+
+// The smooth scaler works on 32-bit pixels; other depths (a 16-bit display)
+// are scaled by SDL picking the nearest pixel.
+int Screen::stretch(SDL_Surface* window_surface) {
+    SDL_Rect area = shown_;
+    if (area.w == surface_->w && area.h == surface_->h) {
+        return SDL_BlitSurface(surface_, nullptr, window_surface, &area);
+    }
+    if (surface_->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(window_surface)) {
+        scale_what_changed(window_surface);
+        return 0;
+    }
+    return SDL_BlitScaled(surface_, nullptr, window_surface, &area);
 }
 
 namespace {
 
-// SDL's linear stretch works on 32-bit pixels only; other depths (a 16-bit
-// display) are scaled by picking the nearest pixel.
-int stretch(SDL_Surface* screen, SDL_Surface* window_surface, SDL_Rect area) {
-    if (area.w == screen->w && area.h == screen->h) {
-        return SDL_BlitSurface(screen, nullptr, window_surface, &area);
+// Past this many rectangles drawn since the last present, the next one
+// scales the whole screen.
+constexpr std::size_t MOST_CHANGES_KEPT = 256;
+
+SDL_Rect united(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect both;
+    SDL_UnionRect(&a, &b, &both);
+    return both;
+}
+
+int area_of(const SDL_Rect& r) { return r.w * r.h; }
+
+// The rectangles, with those that overlap so much that their union is no
+// larger than the two together taken as one.
+std::vector<SDL_Rect> merged(std::vector<SDL_Rect> rects) {
+    for (bool merging = true; merging;) {
+        merging = false;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                const SDL_Rect both = united(rects[i], rects[j]);
+                if (area_of(both) <= area_of(rects[i]) + area_of(rects[j])) {
+                    rects[i] = both;
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    merging = true;
+                    --j;
+                }
+            }
+        }
     }
-    if (screen->format->BytesPerPixel == 4) {
-        return SDL_SoftStretchLinear(screen, nullptr, window_surface, &area);
-    }
-    return SDL_BlitScaled(screen, nullptr, window_surface, &area);
+    return rects;
 }
 
 }  // namespace
+
+// A race frame changes about a sixth of the screen and a title-screen frame
+// draws the same pixels again: scaling only the rows that differ from the
+// last present keeps a scaled present within about a millisecond at 150 %
+// (bench/present_bench.cpp).
+void Screen::scale_what_changed(SDL_Surface* window_surface) {
+    if (all_changed_) {
+        scaler_.scale(*surface_, *window_surface, shown_);
+        SDL_BlitSurface(surface_, nullptr, presented_.get(), nullptr);
+        return;
+    }
+    for (SDL_Rect area : merged(changed_)) {
+        if (rows_changed(area)) {
+            scaler_.scale(*surface_, *window_surface, shown_, area);
+        }
+    }
+}
+
+// Narrows `area` to its rows from the first to the last that differ from the
+// last present, and notes them as presented; false when none differs.
+bool Screen::rows_changed(SDL_Rect& area) {
+    const std::size_t bytes = static_cast<std::size_t>(area.w) * 4;
+    int first = -1;
+    int last = -1;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const auto* drawn = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch +
+                            area.x * 4;
+        auto* shown = static_cast<Uint8*>(presented_->pixels) + y * presented_->pitch + area.x * 4;
+        if (std::memcmp(drawn, shown, bytes) != 0) {
+            std::memcpy(shown, drawn, bytes);
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    if (first < 0) {
+        return false;
+    }
+    area.y = first;
+    area.h = last - first + 1;
+    return true;
+}
+
+void Screen::note_changed(const SDL_Rect& area) {
+    if (!own_surface_ || all_changed_ || area.w <= 0 || area.h <= 0) {
+        return;
+    }
+    if (changed_.size() == MOST_CHANGES_KEPT) {
+        all_changed_ = true;
+        changed_.clear();
+        return;
+    }
+    changed_.push_back(area);
+}
 
 int Screen::present_scaled() {
     SDL_Window* window = window_.get();
@@ -183,11 +278,15 @@ int Screen::present_scaled() {
     if (window_surface != window_surface_) {
         SDL_FillRect(window_surface, nullptr, SDL_MapRGB(window_surface->format, 0, 0, 0));
         window_surface_ = window_surface;
+        all_changed_ = true;
     }
     if (shown_.w <= 0 || shown_.h <= 0) {
         return 0;  // a window of no area shows nothing
     }
-    if (stretch(surface_, window_surface, shown_) != 0) {
+    const int stretched = stretch(window_surface);
+    changed_.clear();
+    all_changed_ = false;
+    if (stretched != 0) {
         return -1;
     }
     return SDL_UpdateWindowSurface(window);
@@ -231,6 +330,7 @@ void Screen::fill(SDL_Color color) {
 // missed the cache as well (a race frame took about 590 us). Plain stores
 // leave the pixels in the cache for that drawing.
 void Screen::fill_area(const SDL_Rect& area, Uint32 value) {
+    note_changed(area);
     if (surface_->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface_)) {
         SDL_FillRect(surface_, &area, value);
         return;
@@ -258,6 +358,7 @@ void Screen::copy(const Picture& picture, int x, int y) {
     SDL_Rect where{x, y, picture.width(), picture.height()};
     SDL_BlitSurface(picture.surface(), nullptr, surface_, &where);
     note_drawn(where);  // SDL_BlitSurface leaves the clipped rectangle in `where`
+    note_changed(where);
 }
 
 void Screen::fill_rect(const SDL_Rect& rect, SDL_Color color) {

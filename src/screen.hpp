@@ -3,6 +3,7 @@
 #include "constants.hpp"
 #include "picture.hpp"
 #include "sdl_deleter.hpp"
+#include "smooth_scaler.hpp"
 #include "window_fit.hpp"
 
 #include <SDL_pixels.h>
@@ -51,6 +52,10 @@ private:
     void follow_the_window();
     void show_in_window_of(Size size);
     int present_scaled();
+    int stretch(SDL_Surface* window_surface);
+    void scale_what_changed(SDL_Surface* window_surface);
+    bool rows_changed(SDL_Rect& area);
+    void note_changed(const SDL_Rect& area);
     Uint32 map(SDL_Color color) const;
     void fill_area(const SDL_Rect& area, Uint32 value);
     void note_drawn(const SDL_Rect& area);
@@ -63,6 +68,13 @@ private:
     int display_ = -1;
     Size window_size_{SCREEN_WIDTH, SCREEN_HEIGHT};
     SDL_Rect shown_{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    SmoothScaler scaler_;
+    // While the screen is presented scaled: what has been drawn on it since the
+    // last present (all of it when all_changed_), and a copy of it as it was
+    // last scaled, so that a present scales only what changes.
+    std::vector<SDL_Rect> changed_;
+    bool all_changed_ = true;
+    SdlPtr<SDL_Surface, SDL_FreeSurface> presented_;
     std::uint64_t presents_ = 0;
     // When background_known_, every pixel outside the rectangles drawn_ holds
     // background_, the value of the last fill.

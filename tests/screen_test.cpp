@@ -2,6 +2,7 @@
 #include "fakes.hpp"
 #include "picture.hpp"
 #include "screen.hpp"
+#include "smooth_scaler.hpp"
 
 #include <SDL_surface.h>
 
@@ -191,4 +192,29 @@ TEST(Screen, AScaledPresentBlendsAcrossEdgesSmoothly) {
         blended = blended || (c.r > 20 && c.r < 235);
     }
     EXPECT_TRUE(blended) << "a gray between white and black where the edge is scaled";
+}
+
+// A scaled present scales only what changed since the last one: what the window shows must
+// still be the whole screen scaled, after any drawing.
+TEST(Screen, AScaledPresentShowsTheWholeScreenScaledAfterEveryFrame) {
+    Screen screen;
+    SDL_SetWindowSize(screen.window(), 413, 689);
+    const Picture square = half_transparent_square(30, WHITE, 200);
+    SDL_Surface* shown = nullptr;
+    for (int frame = 0; frame < 40; ++frame) {
+        screen.fill(frame % 10 == 9 ? RED : GRAY);  // now and then a fill of another colour
+        for (int lane = 0; lane < 5; ++lane) {
+            screen.fill_rect({lane * 117, (frame * 10) % 100 - 100 + lane, 10, 80}, WHITE);
+        }
+        screen.copy(square, (frame * 37) % 500 - 20, (frame * 53) % 820 - 20);
+        screen.present();
+        shown = SDL_GetWindowSurface(screen.window());
+        SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, shown->w, shown->h, 32,
+                                                            shown->format->format);
+        SmoothScaler().scale(*screen.surface(), *whole, screen.shown_area());
+        const bool same = std::memcmp(whole->pixels, shown->pixels,
+                                      static_cast<std::size_t>(shown->h) * shown->pitch) == 0;
+        SDL_FreeSurface(whole);
+        ASSERT_TRUE(same) << "frame " << frame;
+    }
 }

@@ -1,8 +1,10 @@
-// Scales a picture as the game scales its screen onto a larger or smaller window (SDL's linear
-// stretch on 32-bit pixels), so that the end-to-end tests compare a scaled window with a
-// reference scaled the same way.
+// Scales a picture as the game scales its screen onto a larger or smaller window (the game's
+// own SmoothScaler, on 32-bit pixels), so that the end-to-end tests compare a scaled window
+// with a reference scaled the same way.
 //
 // Usage: scale_picture WIDTH HEIGHT < picture.ppm > scaled.ppm   (binary PPM, 8-bit samples)
+
+#include "smooth_scaler.hpp"
 
 #define SDL_MAIN_HANDLED  // a plain main, whatever the platform
 #include <SDL.h>
@@ -69,10 +71,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const SurfacePtr scaled = new_surface(std::atoi(argv[1]), std::atoi(argv[2]));
-    if (!scaled || SDL_SoftStretchLinear(picture.get(), nullptr, scaled.get(), nullptr) != 0) {
+    if (!scaled) {
         std::cerr << "scale_picture: " << SDL_GetError() << "\n";
         return 1;
     }
+    SmoothScaler().scale(*picture, *scaled, {0, 0, scaled->w, scaled->h});
     write_ppm(scaled.get(), std::cout);
     return std::cout ? 0 : 1;
 }
