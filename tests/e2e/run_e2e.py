@@ -1035,8 +1035,9 @@ def expected_window_size(area, frame):
 
 
 def settled_window(game, timeout=10):
-    """The game window's geometry and frame once it has the size it picks for the screen
-    (it opens at 480x800 and changes then): ((x, y, width, height), frame extents)."""
+    """The game window's geometry and frame once it has the size it picks for the screen and
+    its whole frame is inside the work area (it opens at 480x800, then changes size and
+    moves): ((x, y, width, height), frame extents)."""
     area = game.x.work_area()
     seen = []
 
@@ -1044,16 +1045,26 @@ def settled_window(game, timeout=10):
         frame = game.x.frame_extents(game.window_id)
         geometry = game.x.client_geometry(game.window_id)
         seen.append((geometry, frame))
-        return (geometry, frame) if geometry[2:] == expected_window_size(area, frame) else None
+        right_size = geometry[2:] == expected_window_size(area, frame)
+        return (geometry, frame) if right_size and framed_inside(geometry, frame, area) else None
 
     found = wait_until(settled, timeout, 0.1)
     if not found:
-        geometry, frame = seen[-1]
-        fail("the window takes the size that fits the work area",
-             f"{expected_window_size(area, frame)} within {timeout} s (work area {area}, frame "
-             f"left, right, top, bottom {frame})", f"{geometry[2]}x{geometry[3]}",
-             game.screenshot("window-size"))
+        (x, y, w, h), frame = seen[-1]
+        left, right, top, bottom = frame
+        fail("the window takes the size that fits the work area, and its whole frame is "
+             "inside it (title bar reachable, bottom above the dock)",
+             f"{expected_window_size(area, frame)} inside {area} within {timeout} s (frame "
+             f"left, right, top, bottom {frame})",
+             f"{w}x{h}, its frame from ({x - left}, {y - top}) to ({x + w + right}, "
+             f"{y + h + bottom})", game.screenshot("window-size"))
     return found
+
+
+def framed_inside(geometry, frame, area):
+    (x, y, w, h), (left, right, top, bottom) = geometry, frame
+    return (x - left >= area[0] and y - top >= area[1] and x + w + right <= area[0] + area[2]
+            and y + h + bottom <= area[1] + area[3])
 
 
 def differing_share(frame, reference, tolerance):
@@ -1167,10 +1178,6 @@ def fit_case(width, height):
         (x, y, w, h), (left, right, top, bottom) = settled_window(game)
         print(f"  work area {area}, frame {left}/{right}/{top}/{bottom}: window {w}x{h} at "
               f"({x}, {y})")
-        check(x - left >= area[0] and y - top >= area[1] and x + w + right <= area[0] + area[2]
-              and y + h + bottom <= area[1] + area[3], "the whole framed window inside the work "
-              "area (title bar reachable, bottom above the dock)", f"inside {area}",
-              f"frame from ({x - left}, {y - top}) to ({x + w + right}, {y + h + bottom})")
         hints = game.x.window_property(game.window_id, "WM_NORMAL_HINTS")
         check(f"minimum size: {w} by {h}" in hints and f"maximum size: {w} by {h}" in hints,
               "the window is not resizable", f"minimum size = maximum size = {w} by {h}",
@@ -1233,18 +1240,102 @@ def resize_case(width, height):
     return case
 
 
+WINE_DPI_KEY = r"HKCU\Control Panel\Desktop"
+
+
+def set_wine_dpi(session, dpi):
+    """Wine's display scaling for the programs started next (96 is 100 %, 144 is 150 %).
+    Waits for the prefix's wineserver to end, with the setting saved: the next program then
+    starts a new one, whose desktop is this session's X server."""
+    session.x.run("wineserver", "-w", timeout=60)
+    session.x.run("wine", "reg", "add", WINE_DPI_KEY, "/v", "LogPixels", "/t", "REG_DWORD",
+                  "/d", str(dpi), "/f", timeout=60)
+    session.x.run("wineserver", "-w", timeout=60)
+
+
+def wine_fit_case(screen, dpi, exactly=None):
+    """The Windows build under Wine, at a DPI of `dpi`, on a screen of `screen` pixels with no
+    window manager (Wine's desktop is the whole screen, and Wine keeps the frame it reckons
+    with to itself): the window inside the screen with room for a title bar above it, of the
+    screen's shape, and `exactly` (width, height) where given, else as tall as the screen
+    allows."""
+    def case(session):
+        check(session.launch.wine, "a case of the Windows build", "--wine", "the Linux build")
+        set_wine_dpi(session, dpi)
+        try:
+            check_wine_window(session, screen, dpi, exactly)
+        finally:
+            for game in session.games:
+                game.stop()  # the wineserver waits for every program of the prefix
+            set_wine_dpi(session, 96)
+    return case
+
+
+def check_wine_window(session, screen, dpi, exactly):
+    game = open_game(session)
+    wanted = exactly or "smaller than 480x800"
+
+    def inside(x, y, w, h):
+        return x >= 0 and y >= 20 and x + w <= screen[0] and y + h <= screen[1]
+
+    def placed():
+        # The window changes size first, then moves.
+        geometry = game.x.client_geometry(game.window_id)
+        size = geometry[2:]
+        right_size = size == exactly if exactly else size[1] < harness.HEIGHT
+        return geometry if right_size and inside(*geometry) else None
+
+    geometry = wait_until(placed, 10, 0.1)
+    x, y, w, h = geometry or game.x.client_geometry(game.window_id)
+    print(f"  DPI {dpi} on {screen[0]}x{screen[1]}: client area {w}x{h} at ({x}, {y})")
+    check(geometry, f"DPI {dpi} on {screen[0]}x{screen[1]}: the window's client area, inside "
+          "the screen with room for its title bar above it",
+          f"{wanted} within (0, 20)-{screen} within 10 s", f"{w}x{h} at ({x}, {y})",
+          game.screenshot("wine-size"))
+    check(abs(w - h * harness.WIDTH / harness.HEIGHT) <= 1, "the window's shape", "480:800",
+          f"{w}x{h}")
+    if not exactly:
+        check(screen[1] - (y + h) <= 12, "as tall as the screen allows",
+              "at most a frame's bottom edge (12 pixels) below it", f"{screen[1] - (y + h)} pixels")
+
+    def gray_share(frame):
+        samples = range(0, len(frame.data), 3 * 11)
+        return sum(1 for i in samples if frame.data[i:i + 3] == bytes(harness.GRAY)) / len(samples)
+
+    shares = []
+
+    def title_drawn():
+        frame = game.screenshot("wine-title")
+        shares.append(gray_share(frame))
+        return frame if shares[-1] >= 0.5 else None
+
+    check(wait_until(title_drawn, 15, 0.1), "the title screen fills the window",
+          "at least half of it GRAY within 15 s", f"{shares[-1]:.0%}",
+          game.screenshot("wine-title-last"))
+
+
 FIT_XVFB_ARGS = {
     "fit_1366x768_openbox": ["-screen", "0", "1366x768x24"],
     "fit_1280x720_openbox": ["-screen", "0", "1280x720x24"],
     "fit_1920x1080_openbox": ["-screen", "0", "1920x1080x24"],
+    "fit_wine_1366x768": ["-screen", "0", "1366x768x24"],
+    "fit_wine_1366x768_dpi144": ["-screen", "0", "1366x768x24"],
+    "fit_wine_1920x1440_dpi144": ["-screen", "0", "1920x1440x24"],
 }
-FIT_DESKTOPS = {name: ("openbox", DOCK_HEIGHT) for name in FIT_XVFB_ARGS}
+FIT_DESKTOPS = {name: ("openbox", DOCK_HEIGHT) for name in FIT_XVFB_ARGS
+                if name.endswith("_openbox")}
 FIT_CASES = {
     "fit_1366x768_openbox": fit_case(1366, 768),
     "fit_1280x720_openbox": fit_case(1280, 720),
     "fit_1920x1080_openbox": fit_case(1920, 1080),
     "resize_larger": resize_case(600, 1000),
     "resize_smaller": resize_case(480, 700),
+}
+# The Windows build's cases (tests/windows/CMakeLists.txt runs them under Wine).
+WINE_FIT_CASES = {
+    "fit_wine_1366x768": wine_fit_case((1366, 768), 96),
+    "fit_wine_1366x768_dpi144": wine_fit_case((1366, 768), 144),
+    "fit_wine_1920x1440_dpi144": wine_fit_case((1920, 1440), 144, exactly=(720, 1200)),
 }
 
 
@@ -1305,6 +1396,8 @@ TIMED_CASES = {
 def list_cases(cases, timed, which):
     """Prints the names of the `which` ("timed" or "untimed") cases, one a line, for CMake."""
     for name in cases:
+        if name in WINE_FIT_CASES:
+            continue
         if (name in timed) == (which == "timed"):
             print(name)
     return 0
@@ -1335,10 +1428,10 @@ def main():
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--deadline", type=int, default=100,
                         help="seconds after which the case gives up and cleans up")
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted({**CASES, **WINE_FIT_CASES}))
     args = parser.parse_args()
     return run_case(
-        args.case, CASES[args.case], args.artifacts, args.deadline,
+        args.case, {**CASES, **WINE_FIT_CASES}[args.case], args.artifacts, args.deadline,
         lambda: Session(harness.Launch(os.path.abspath(args.game), args.wine,
                                        [os.path.abspath(p) for p in args.preload]),
                         os.path.abspath(args.assets), os.path.abspath(args.artifacts),
