@@ -115,6 +115,7 @@ def case_viewports(session):
                 var r = document.getElementById('canvas').getBoundingClientRect();
                 return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,
                         width: r.width, height: r.height, innerWidth: window.innerWidth,
+                        pageWidth: document.documentElement.clientWidth,
                         innerHeight: window.innerHeight, scrollX: window.scrollX,
                         scrollY: window.scrollY};""")
             return shown if (shown["innerWidth"], shown["innerHeight"]) == (width, height) \
@@ -133,13 +134,13 @@ def case_viewports(session):
         aspect = shown["width"] / shown["height"]
         check(abs(aspect - 0.6) <= 0.005, f"{where}: the canvas keeps its shape", "width / "
               "height 0.6", f'{shown["width"]} x {shown["height"]}: {aspect:.4f}')
-        largest = min(1.0, width / 480, height / 800)
+        largest = min(1.0, shown["pageWidth"] / 480, height / 800)
         check(abs(shown["height"] - 800 * largest) <= 1.5, f"{where}: as large as fits",
               f"{480 * largest:.0f} x {800 * largest:.0f}",
               f'{shown["width"]} x {shown["height"]}')
-        margins = (shown["left"], width - shown["right"])
+        margins = (shown["left"], shown["pageWidth"] - shown["right"])
         check(abs(margins[0] - margins[1]) <= 1, f"{where}: the canvas centred across",
-              "equal margins left and right", f"{margins}")
+              "equal margins left and right (beside any scroll bar)", f"{margins}")
         frame = game.screenshot(f"canvas-{width}x{height}")  # checks the drawing size too
         run_e2e.wait_for_title(session, game, score=0, timeout=10)
         print(f"  {where}: canvas {shown['width']} x {shown['height']} at "
