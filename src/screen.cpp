@@ -69,7 +69,7 @@ void Screen::open_window() {
 Screen::Screen() {
     open_window();
     adapts_to_display_ = game_sizes_its_window() && !video_shows_no_window();
-    fit_to_display();
+    fit_to_display(Placement::centred);
     follow_the_window();
 }
 
@@ -87,22 +87,14 @@ WindowFrame frame_of(SDL_Window* window) {
     return frame;
 }
 
-// The window's top-left corner, in SDL's window coordinates (inside the
-// frame), that centres the framed window in `usable`, or puts it at the
-// top-left where it does not fit.
-SDL_Point centred_in(const SDL_Rect& usable, Size size, WindowFrame frame) {
-    const int outer_width = size.width + frame.left + frame.right;
-    const int outer_height = size.height + frame.top + frame.bottom;
-    return {usable.x + frame.left + std::max(0, (usable.w - outer_width) / 2),
-            usable.y + frame.top + std::max(0, (usable.h - outer_height) / 2)};
-}
-
 }  // namespace
 
 // Where the whole window fits the display at the screen's size (and the
 // display is not scaled), nothing changes: the window's own surface stays
-// the screen, as it always was.
-void Screen::fit_to_display() {
+// the screen, as it always was. A window of another size is centred in the
+// display's usable area when it opens, and kept inside it where the player
+// has moved it to another display.
+void Screen::fit_to_display(Placement placement) {
     if (!adapts_to_display_) {
         return;
     }
@@ -118,8 +110,11 @@ void Screen::fit_to_display() {
     if (fit.size == window_size_) {
         return;
     }
+    SDL_Point corner;
+    SDL_GetWindowPosition(window, &corner.x, &corner.y);
     SDL_SetWindowSize(window, fit.size.width, fit.size.height);
-    const SDL_Point corner = centred_in(usable, fit.size, frame);
+    corner = placement == Placement::centred ? centred_in(usable, fit.size, frame)
+                                             : kept_inside(usable, corner, fit.size, frame);
     SDL_SetWindowPosition(window, corner.x, corner.y);
 }
 
@@ -129,7 +124,7 @@ void Screen::fit_to_display() {
 void Screen::follow_the_window() {
     SDL_Window* window = window_.get();
     if (adapts_to_display_ && SDL_GetWindowDisplayIndex(window) != display_) {
-        fit_to_display();
+        fit_to_display(Placement::kept_where_moved);
     }
     Size now;
     SDL_GetWindowSize(window, &now.width, &now.height);

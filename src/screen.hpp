@@ -47,8 +47,9 @@ public:
     SDL_Rect shown_area() const { return shown_; }
 
 private:
+    enum class Placement { centred, kept_where_moved };
     void open_window();
-    void fit_to_display();
+    void fit_to_display(Placement placement);
     void follow_the_window();
     void show_in_window_of(Size size);
     int present_scaled();

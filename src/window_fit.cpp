@@ -33,3 +33,21 @@ SDL_Rect letterbox(Size window) {
         window.height, scaled(SCREEN_HEIGHT, static_cast<double>(window.width) / SCREEN_WIDTH));
     return {0, (window.height - height_at_full_width) / 2, window.width, height_at_full_width};
 }
+
+SDL_Point centred_in(const SDL_Rect& usable, Size size, WindowFrame frame) {
+    const int outer_width = size.width + frame.left + frame.right;
+    const int outer_height = size.height + frame.top + frame.bottom;
+    return {usable.x + frame.left + std::max(0, (usable.w - outer_width) / 2),
+            usable.y + frame.top + std::max(0, (usable.h - outer_height) / 2)};
+}
+
+SDL_Point kept_inside(const SDL_Rect& usable, SDL_Point corner, Size size, WindowFrame frame) {
+    const auto within = [](int at, int low, int high) { return std::max(low, std::min(at, high)); };
+    return {within(corner.x, usable.x + frame.left,
+                   std::max(usable.x + frame.left,
+                            usable.x + usable.w - frame.right - size.width)),
+            within(corner.y, usable.y + frame.top,
+                   std::max(usable.y + frame.top,
+                            usable.y + usable.h - frame.bottom - size.height))};
+}
+

@@ -42,3 +42,12 @@ WindowFit fit_window(Size usable, double display_scale, WindowFrame frame);
 // Where the screen is shown in a window of `window` size: the largest area
 // of the screen's shape that fits, centred.
 SDL_Rect letterbox(Size window);
+
+// The window's top-left corner, in window coordinates (inside the frame),
+// that centres the framed window in `usable`, or puts it at the top-left
+// where it does not fit.
+SDL_Point centred_in(const SDL_Rect& usable, Size size, WindowFrame frame);
+
+// The corner nearest to `corner` at which the framed window lies inside
+// `usable` (its top-left edge inside where it cannot fit).
+SDL_Point kept_inside(const SDL_Rect& usable, SDL_Point corner, Size size, WindowFrame frame);

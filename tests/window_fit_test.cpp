@@ -105,4 +105,46 @@ INSTANTIATE_TEST_SUITE_P(
                       LetterboxCase{"a chosen size whose sides were rounded apart", {395, 659},
                                     {0, 0, 395, 659}}));
 
+struct PlaceCase {
+    const char* name;
+    SDL_Rect usable;
+    SDL_Point corner;  // where the window is now (kept_inside)
+    Size size;
+    WindowFrame frame;
+    SDL_Point centred;
+    SDL_Point kept;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlaceCase& c) { return out << c.name; }
+
+class PlaceWindow : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlaceWindow, PutsTheWholeFramedWindowInsideTheUsableArea) {
+    const PlaceCase& c = GetParam();
+    const SDL_Point centred = centred_in(c.usable, c.size, c.frame);
+    const SDL_Point kept = kept_inside(c.usable, c.corner, c.size, c.frame);
+
+    EXPECT_EQ(centred.x, c.centred.x);
+    EXPECT_EQ(centred.y, c.centred.y);
+    EXPECT_EQ(kept.x, c.kept.x);
+    EXPECT_EQ(kept.y, c.kept.y);
+}
+
+// Frames as openbox draws them (1, 1, 20, 1 for left, right, top, bottom) and Windows'.
+INSTANTIATE_TEST_SUITE_P(
+    Places, PlaceWindow,
+    ::testing::Values(
+        PlaceCase{"1366x768 less a 40-pixel dock: the window opened above the top edge",
+                  {0, 0, 1366, 728}, {443, -16}, {424, 707}, {20, 1, 1, 1}, {471, 20},
+                  {443, 20}},
+        PlaceCase{"moved onto a second display, partly off its right edge",
+                  {1920, 0, 1280, 680}, {2900, 100}, {385, 641}, {20, 1, 1, 1}, {2367, 29},
+                  {2814, 38}},
+        PlaceCase{"already inside: stays", {0, 0, 1920, 1040}, {300, 200}, {480, 800},
+                  FRAME_100, {720, 131}, {300, 200}},
+        PlaceCase{"a usable area that does not start at the origin (a panel on the left)",
+                  {64, 0, 1856, 1080}, {0, 0}, {480, 800}, FRAME_100, {752, 151}, {72, 31}},
+        PlaceCase{"too tall to fit: its top edge inside", {0, 0, 160, 120}, {50, 50},
+                  {120, 200}, FRAME_100, {20, 31}, {32, 31}}));
+
 }  // namespace
