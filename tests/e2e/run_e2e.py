@@ -1254,11 +1254,12 @@ def set_wine_dpi(session, dpi):
 
 
 def wine_fit_case(screen, dpi, exactly=None):
-    """The Windows build under Wine, at a DPI of `dpi`, on a screen of `screen` pixels with no
-    window manager (Wine's desktop is the whole screen, and Wine keeps the frame it reckons
-    with to itself): the window inside the screen with room for a title bar above it, of the
-    screen's shape, and `exactly` (width, height) where given, else as tall as the screen
-    allows."""
+    """The Windows build under Wine, at a DPI of `dpi`, on a screen of `screen` pixels: the
+    window inside the work area with room for a title bar above it, of the screen's shape, and
+    `exactly` (width, height) where given, else as tall as the work area allows. With no window
+    manager the work area is the whole screen, and Wine keeps the frame it reckons with to
+    itself; with one (the `_openbox` cases, a dock beside it), the window manager's frame must
+    lie inside the work area."""
     def case(session):
         check(session.launch.wine, "a case of the Windows build", "--wine", "the Linux build")
         set_wine_dpi(session, dpi)
@@ -1274,29 +1275,34 @@ def wine_fit_case(screen, dpi, exactly=None):
 def check_wine_window(session, screen, dpi, exactly):
     game = open_game(session)
     wanted = exactly or "smaller than 480x800"
+    area = game.x.work_area()
 
-    def inside(x, y, w, h):
-        return x >= 0 and y >= 20 and x + w <= screen[0] and y + h <= screen[1]
+    def frame():
+        # Without a window manager nobody draws a frame: leave room for a title bar.
+        return game.x.frame_extents(game.window_id) if session.desktop else (0, 0, 20, 0)
 
     def placed():
         # The window changes size first, then moves.
         geometry = game.x.client_geometry(game.window_id)
         size = geometry[2:]
         right_size = size == exactly if exactly else size[1] < harness.HEIGHT
-        return geometry if right_size and inside(*geometry) else None
+        return geometry if right_size and framed_inside(geometry, frame(), area) else None
 
     geometry = wait_until(placed, 10, 0.1)
     x, y, w, h = geometry or game.x.client_geometry(game.window_id)
-    print(f"  DPI {dpi} on {screen[0]}x{screen[1]}: client area {w}x{h} at ({x}, {y})")
-    check(geometry, f"DPI {dpi} on {screen[0]}x{screen[1]}: the window's client area, inside "
-          "the screen with room for its title bar above it",
-          f"{wanted} within (0, 20)-{screen} within 10 s", f"{w}x{h} at ({x}, {y})",
+    left, right, top, bottom = frame()
+    print(f"  DPI {dpi} on {screen[0]}x{screen[1]}, work area {area}: client area {w}x{h} at "
+          f"({x}, {y}), frame {left}/{right}/{top}/{bottom}")
+    check(geometry, f"DPI {dpi} on {screen[0]}x{screen[1]}: the window's client area, its frame "
+          "(or room for a title bar) inside the work area",
+          f"{wanted} inside {area} within 10 s", f"{w}x{h} at ({x}, {y})",
           game.screenshot("wine-size"))
     check(abs(w - h * harness.WIDTH / harness.HEIGHT) <= 1, "the window's shape", "480:800",
           f"{w}x{h}")
     if not exactly:
-        check(screen[1] - (y + h) <= 12, "as tall as the screen allows",
-              "at most a frame's bottom edge (12 pixels) below it", f"{screen[1] - (y + h)} pixels")
+        below = area[1] + area[3] - (y + h + bottom)
+        check(below <= 12, "as tall as the work area allows",
+              "at most a frame's bottom edge (12 pixels) left below it", f"{below} pixels")
 
     def gray_share(frame):
         samples = range(0, len(frame.data), 3 * 11)
@@ -1321,6 +1327,8 @@ FIT_XVFB_ARGS = {
     "fit_wine_1366x768": ["-screen", "0", "1366x768x24"],
     "fit_wine_1366x768_dpi144": ["-screen", "0", "1366x768x24"],
     "fit_wine_1920x1440_dpi144": ["-screen", "0", "1920x1440x24"],
+    "fit_wine_1366x768_openbox": ["-screen", "0", "1366x768x24"],
+    "fit_wine_1366x768_dpi144_openbox": ["-screen", "0", "1366x768x24"],
 }
 FIT_DESKTOPS = {name: ("openbox", DOCK_HEIGHT) for name in FIT_XVFB_ARGS
                 if name.endswith("_openbox")}
@@ -1336,6 +1344,8 @@ WINE_FIT_CASES = {
     "fit_wine_1366x768": wine_fit_case((1366, 768), 96),
     "fit_wine_1366x768_dpi144": wine_fit_case((1366, 768), 144),
     "fit_wine_1920x1440_dpi144": wine_fit_case((1920, 1440), 144, exactly=(720, 1200)),
+    "fit_wine_1366x768_openbox": wine_fit_case((1366, 768), 96),
+    "fit_wine_1366x768_dpi144_openbox": wine_fit_case((1366, 768), 144),
 }
 
 
