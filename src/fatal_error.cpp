@@ -16,7 +16,7 @@ std::string sdl_error_text() {
 }
 
 bool video_shows_windows() {
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !shows_no_window(SDL_GetCurrentVideoDriver());
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !video_shows_no_window();
 }
 
 // Where video did not start, a display may still be there: SDL 3 refuses a

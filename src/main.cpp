@@ -1,3 +1,4 @@
+#include "display_scale.hpp"
 #include "fatal_error.hpp"
 #include "frame_pacer.hpp"
 #include "game.hpp"
@@ -24,6 +25,7 @@ void play() {
 
 int main(int, char**) {
     catch_quit_signals();  // first: SDL's drivers may write to stderr while they start
+    declare_dpi_awareness();
     MediaLibraries media;
     try {
         play();

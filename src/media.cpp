@@ -122,3 +122,5 @@ std::string restart_video() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? "" : SDL_GetError();
 }
+
+bool video_shows_no_window() { return shows_no_window(SDL_GetCurrentVideoDriver()); }

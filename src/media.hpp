@@ -40,3 +40,6 @@ std::string video_start_error();
 // Shuts the video subsystem down and starts it again, for a second try at
 // the window with other settings. Empty when it started; otherwise why not.
 std::string restart_video();
+// Whether the video driver in use shows nothing to anyone (SDL's dummy or
+// offscreen driver, as in the tests and headless runs).
+bool video_shows_no_window();

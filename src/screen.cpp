@@ -1,9 +1,11 @@
 #include "screen.hpp"
 
 #include "constants.hpp"
+#include "display_scale.hpp"
 #include "fatal_error.hpp"
 #include "media.hpp"
 
+#include <SDL_events.h>
 #include <SDL_hints.h>
 
 #include <algorithm>
@@ -47,9 +49,10 @@ bool maps_colours_faithfully(const SDL_Surface* surface) {
 // normal-priority hint). A plain surface copy gains nothing from a GPU anyway.
 // Where SDL has no native framebuffer for the display (an X display of depth
 // 30: "Unknown window pixel format"), or one the game cannot draw on, the
-// window is opened once more on SDL's accelerated framebuffer. SDL decides which framebuffer to use
-// once per start of its video subsystem, so that starts again first.
-Screen::Screen() {
+// window is opened once more on SDL's accelerated framebuffer. SDL decides
+// which framebuffer to use once per start of its video subsystem, so that
+// starts again first.
+void Screen::open_window() {
     check_video_started();
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_.reset(create_window());
@@ -75,6 +78,227 @@ Screen::Screen() {
                  "; accelerated)");
     }
     SDL_ShowWindow(window_.get());
+}
+
+Screen::Screen() {
+    open_window();
+    adapts_to_display_ = game_sizes_its_window() && !video_shows_no_window();
+    fit_to_display(Placement::centred);
+    follow_the_window();
+}
+
+namespace {
+
+WindowFrame frame_of(SDL_Window* window) {
+    // The window manager tells the frame in a property it may have set just
+    // now, which SDL reads when it takes the display's events.
+    SDL_PumpEvents();
+    WindowFrame frame;
+    if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
+        0) {
+        return ASSUMED_FRAME;
+    }
+    return frame;
+}
+
+}  // namespace
+
+// Where the whole window fits the display at the screen's size (and the
+// display is not scaled), nothing changes: the window's own surface stays
+// the screen, as it always was. A window of another size is centred in the
+// display's usable area when it opens, and kept inside it where the player
+// has moved it to another display.
+void Screen::fit_to_display(Placement placement) {
+    if (!adapts_to_display_) {
+        return;
+    }
+    SDL_Window* window = window_.get();
+    display_ = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect usable;
+    if (display_ < 0 || SDL_GetDisplayUsableBounds(display_, &usable) != 0) {
+        return;
+    }
+    const WindowFrame frame = frame_of(window);
+    const WindowFit fit =
+        fit_window({usable.w, usable.h}, display_scale_factor(display_), frame);
+    if (fit.size == window_size_) {
+        return;
+    }
+    SDL_Point corner;
+    SDL_GetWindowPosition(window, &corner.x, &corner.y);
+    SDL_SetWindowSize(window, fit.size.width, fit.size.height);
+    corner = placement == Placement::centred ? centred_in(usable, fit.size, frame)
+                                             : kept_inside(usable, corner, fit.size, frame);
+    SDL_SetWindowPosition(window, corner.x, corner.y);
+}
+
+// A window moved to another display is fitted to that one; a window whose
+// size has changed anyway (a tiling window manager, a forced resize) gets
+// the screen scaled into it. Neither is ever a failure.
+void Screen::follow_the_window() {
+    SDL_Window* window = window_.get();
+    if (adapts_to_display_ && SDL_GetWindowDisplayIndex(window) != display_) {
+        fit_to_display(Placement::kept_where_moved);
+    }
+    Size now;
+    SDL_GetWindowSize(window, &now.width, &now.height);
+    if (now != window_size_) {
+        show_in_window_of(now);
+    }
+}
+
+void Screen::show_in_window_of(Size size) {
+    if (!own_surface_) {
+        // The window's surface goes with the old size: the screen moves to a
+        // surface of its own first, with everything drawn on it so far.
+        own_surface_.reset(SDL_CreateRGBSurfaceWithFormat(
+            0, SCREEN_WIDTH, SCREEN_HEIGHT, surface_->format->BitsPerPixel,
+            surface_->format->format));
+        if (!own_surface_) {
+            fail_sdl("cannot make the screen's surface");
+        }
+        presented_.reset(SDL_CreateRGBSurfaceWithFormat(
+            0, SCREEN_WIDTH, SCREEN_HEIGHT, surface_->format->BitsPerPixel,
+            surface_->format->format));
+        if (!presented_) {
+            fail_sdl("cannot make the screen's surface");
+        }
+        SDL_SetSurfaceBlendMode(own_surface_.get(), SDL_BLENDMODE_NONE);
+        SDL_SetSurfaceBlendMode(presented_.get(), SDL_BLENDMODE_NONE);
+        SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(surface_, nullptr, own_surface_.get(), nullptr);
+        surface_ = own_surface_.get();
+    }
+    window_size_ = size;
+    shown_ = letterbox(size);
+    window_surface_ = nullptr;  // taken, and cleared to black, at the next present
+    all_changed_ = true;
+}
+
+// The smooth scaler works on 32-bit pixels; other depths (a 16-bit display)
+// are scaled by SDL picking the nearest pixel.
+int Screen::stretch(SDL_Surface* window_surface) {
+    SDL_Rect area = shown_;
+    if (area.w == surface_->w && area.h == surface_->h) {
+        return SDL_BlitSurface(surface_, nullptr, window_surface, &area);
+    }
+    if (surface_->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(window_surface)) {
+        scale_what_changed(window_surface);
+        return 0;
+    }
+    return SDL_BlitScaled(surface_, nullptr, window_surface, &area);
+}
+
+namespace {
+
+// Past this many rectangles drawn since the last present, the next one
+// scales the whole screen.
+constexpr std::size_t MOST_CHANGES_KEPT = 256;
+
+SDL_Rect united(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect both;
+    SDL_UnionRect(&a, &b, &both);
+    return both;
+}
+
+int area_of(const SDL_Rect& r) { return r.w * r.h; }
+
+// The rectangles, with those that overlap so much that their union is no
+// larger than the two together taken as one.
+std::vector<SDL_Rect> merged(std::vector<SDL_Rect> rects) {
+    for (bool merging = true; merging;) {
+        merging = false;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                const SDL_Rect both = united(rects[i], rects[j]);
+                if (area_of(both) <= area_of(rects[i]) + area_of(rects[j])) {
+                    rects[i] = both;
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    merging = true;
+                    --j;
+                }
+            }
+        }
+    }
+    return rects;
+}
+
+}  // namespace
+
+// A race frame changes about a sixth of the screen and a title-screen frame
+// draws the same pixels again: scaling only the rows that differ from the
+// last present keeps a scaled present within about a millisecond at 150 %
+// (bench/present_bench.cpp).
+void Screen::scale_what_changed(SDL_Surface* window_surface) {
+    if (all_changed_) {
+        scaler_.scale(*surface_, *window_surface, shown_);
+        SDL_BlitSurface(surface_, nullptr, presented_.get(), nullptr);
+        return;
+    }
+    for (SDL_Rect area : merged(changed_)) {
+        if (rows_changed(area)) {
+            scaler_.scale(*surface_, *window_surface, shown_, area);
+        }
+    }
+}
+
+// Narrows `area` to its rows from the first to the last that differ from the
+// last present, and notes them as presented; false when none differs.
+bool Screen::rows_changed(SDL_Rect& area) {
+    const std::size_t bytes = static_cast<std::size_t>(area.w) * 4;
+    int first = -1;
+    int last = -1;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const auto* drawn = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch +
+                            area.x * 4;
+        auto* shown = static_cast<Uint8*>(presented_->pixels) + y * presented_->pitch + area.x * 4;
+        if (std::memcmp(drawn, shown, bytes) != 0) {
+            std::memcpy(shown, drawn, bytes);
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    if (first < 0) {
+        return false;
+    }
+    area.y = first;
+    area.h = last - first + 1;
+    return true;
+}
+
+void Screen::note_changed(const SDL_Rect& area) {
+    if (!own_surface_ || all_changed_ || area.w <= 0 || area.h <= 0) {
+        return;
+    }
+    if (changed_.size() == MOST_CHANGES_KEPT) {
+        all_changed_ = true;
+        changed_.clear();
+        return;
+    }
+    changed_.push_back(area);
+}
+
+int Screen::present_scaled() {
+    SDL_Window* window = window_.get();
+    SDL_Surface* window_surface = SDL_GetWindowSurface(window);
+    if (!window_surface) {
+        return -1;
+    }
+    if (window_surface != window_surface_) {
+        SDL_FillRect(window_surface, nullptr, SDL_MapRGB(window_surface->format, 0, 0, 0));
+        window_surface_ = window_surface;
+        all_changed_ = true;
+    }
+    if (shown_.w <= 0 || shown_.h <= 0) {
+        return 0;  // a window of no area shows nothing
+    }
+    const int stretched = stretch(window_surface);
+    changed_.clear();
+    all_changed_ = false;
+    if (stretched != 0) {
+        return -1;
+    }
+    return SDL_UpdateWindowSurface(window);
 }
 
 Uint32 Screen::map(SDL_Color color) const {
@@ -115,6 +339,7 @@ void Screen::fill(SDL_Color color) {
 // missed the cache as well (a race frame took about 590 us). Plain stores
 // leave the pixels in the cache for that drawing.
 void Screen::fill_area(const SDL_Rect& area, Uint32 value) {
+    note_changed(area);
     if (surface_->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface_)) {
         SDL_FillRect(surface_, &area, value);
         return;
@@ -142,6 +367,7 @@ void Screen::copy(const Picture& picture, int x, int y) {
     SDL_Rect where{x, y, picture.width(), picture.height()};
     SDL_BlitSurface(picture.surface(), nullptr, surface_, &where);
     note_drawn(where);  // SDL_BlitSurface leaves the clipped rectangle in `where`
+    note_changed(where);
 }
 
 void Screen::fill_rect(const SDL_Rect& rect, SDL_Color color) {
@@ -153,7 +379,9 @@ void Screen::fill_rect(const SDL_Rect& rect, SDL_Color color) {
 }
 
 void Screen::present() {
-    if (SDL_UpdateWindowSurface(window_.get()) != 0) {
+    follow_the_window();
+    const int result = own_surface_ ? present_scaled() : SDL_UpdateWindowSurface(window_.get());
+    if (result != 0) {
         fail_sdl("cannot present the screen");
     }
     ++presents_;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "constants.hpp"
 #include "picture.hpp"
 #include "sdl_deleter.hpp"
+#include "smooth_scaler.hpp"
+#include "window_fit.hpp"
 
 #include <SDL_pixels.h>
 #include <SDL_rect.h>
@@ -10,13 +13,20 @@
 #include <cstdint>
 #include <vector>
 
-// The window and its drawing surface. Drawing stays on the surface until
-// something is drawn over it; present shows the whole surface on the window
-// and leaves its contents as they are. Draw on the surface only through these
-// operations: fill relies on knowing what has been drawn since the last fill.
+// The window and its SCREEN_WIDTH by SCREEN_HEIGHT drawing surface. Drawing
+// stays on the surface until something is drawn over it; present shows the
+// whole surface on the window and leaves its contents as they are. Draw on
+// the surface only through these operations: fill relies on knowing what has
+// been drawn since the last fill.
+//
+// Where the window fits the display at that size, the surface is the
+// window's own. Where it does not (or the display is scaled), the window is
+// made the size that fits, and present copies the surface onto it scaled
+// smoothly; a window resized anyway shows it scaled to fit, centred on black.
 class Screen {
 public:
-    // Opens the fixed-size SCREEN_WIDTH by SCREEN_HEIGHT window "Racing Car Game".
+    // Opens the window "Racing Car Game", not resizable by the player, at the
+    // size that fits the display it opens on.
     Screen();
 
     void fill(SDL_Color color);
@@ -31,14 +41,41 @@ public:
     std::uint64_t present_count() const { return presents_; }
     SDL_Window* window() const { return window_.get(); }
     SDL_Surface* surface() const { return surface_; }
+    // The window size the screen is presented at now.
+    Size window_size() const { return window_size_; }
+    // Where in the window the screen is shown.
+    SDL_Rect shown_area() const { return shown_; }
 
 private:
+    enum class Placement { centred, kept_where_moved };
+    void open_window();
+    void fit_to_display(Placement placement);
+    void follow_the_window();
+    void show_in_window_of(Size size);
+    int present_scaled();
+    int stretch(SDL_Surface* window_surface);
+    void scale_what_changed(SDL_Surface* window_surface);
+    bool rows_changed(SDL_Rect& area);
+    void note_changed(const SDL_Rect& area);
     Uint32 map(SDL_Color color) const;
     void fill_area(const SDL_Rect& area, Uint32 value);
     void note_drawn(const SDL_Rect& area);
 
     SdlPtr<SDL_Window, SDL_DestroyWindow> window_;
-    SDL_Surface* surface_ = nullptr;  // owned by the window
+    SDL_Surface* surface_ = nullptr;  // the window's own, or own_surface_
+    SdlPtr<SDL_Surface, SDL_FreeSurface> own_surface_;  // once the screen is presented scaled
+    SDL_Surface* window_surface_ = nullptr;             // owned by the window
+    bool adapts_to_display_ = false;
+    int display_ = -1;
+    Size window_size_{SCREEN_WIDTH, SCREEN_HEIGHT};
+    SDL_Rect shown_{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    SmoothScaler scaler_;
+    // While the screen is presented scaled: what has been drawn on it since the
+    // last present (all of it when all_changed_), and a copy of it as it was
+    // last scaled, so that a present scales only what changes.
+    std::vector<SDL_Rect> changed_;
+    bool all_changed_ = true;
+    SdlPtr<SDL_Surface, SDL_FreeSurface> presented_;
     std::uint64_t presents_ = 0;
     // When background_known_, every pixel outside the rectangles drawn_ holds
     // background_, the value of the last fill.

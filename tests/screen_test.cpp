@@ -2,12 +2,15 @@
 #include "fakes.hpp"
 #include "picture.hpp"
 #include "screen.hpp"
+#include "smooth_scaler.hpp"
 
 #include <SDL_surface.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -83,5 +86,135 @@ TEST(Screen, FillingAgainCoversEverythingDrawnSinceTheLastFill) {
                 ASSERT_TRUE(same_color(screen.pixel(x, y), GRAY)) << c.name << " at " << x << "," << y;
             }
         }
+    }
+}
+
+namespace {
+
+// A pixel of what the window shows, read from its own surface.
+SDL_Color shown_pixel(const Screen& screen, int x, int y) {
+    SDL_Surface* shown = SDL_GetWindowSurface(screen.window());
+    SDL_LockSurface(shown);
+    Uint32 value = 0;
+    std::memcpy(&value,
+                static_cast<const Uint8*>(shown->pixels) + y * shown->pitch +
+                    x * shown->format->BytesPerPixel,
+                shown->format->BytesPerPixel);
+    SDL_UnlockSurface(shown);
+    SDL_Color color{0, 0, 0, 255};
+    SDL_GetRGB(value, shown->format, &color.r, &color.g, &color.b);
+    return color;
+}
+
+// Where the screen point (x, y) lands in the shown area.
+SDL_Point shown_at(const Screen& screen, double x, double y) {
+    const SDL_Rect area = screen.shown_area();
+    return {area.x + static_cast<int>(x * area.w / SCREEN_WIDTH),
+            area.y + static_cast<int>(y * area.h / SCREEN_HEIGHT)};
+}
+
+struct ResizeCase {
+    const char* name;
+    Size window;
+};
+
+class ResizedScreen : public ::testing::TestWithParam<ResizeCase> {};
+
+}  // namespace
+
+TEST(Screen, OnAWindowlessDriverStaysTheWindowsOwnSurfaceAtTheGameSize) {
+    Screen screen;  // SDL's dummy display is 1024x768: too short for 800 rows and a frame
+    EXPECT_EQ(screen.surface(), SDL_GetWindowSurface(screen.window()));
+    EXPECT_EQ(screen.window_size(), (Size{SCREEN_WIDTH, SCREEN_HEIGHT}));
+    int width = 0, height = 0;
+    SDL_GetWindowSize(screen.window(), &width, &height);
+    EXPECT_EQ(width, SCREEN_WIDTH);
+    EXPECT_EQ(height, SCREEN_HEIGHT);
+}
+
+// What a window manager that ignores the size limits does, or a forced resize.
+TEST_P(ResizedScreen, ShowsTheWholeScreenScaledCentredOnBlackAndKeepsItsDrawing) {
+    Screen screen;
+    screen.fill(GRAY);
+    screen.fill_rect({0, 0, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2}, RED);  // drawn before the resize
+    screen.present();
+    SDL_SetWindowSize(screen.window(), GetParam().window.width, GetParam().window.height);
+
+    ASSERT_NO_THROW(screen.present());
+    EXPECT_EQ(screen.window_size(), GetParam().window);
+    EXPECT_EQ(SDL_GetWindowSurface(screen.window())->w, GetParam().window.width);
+    EXPECT_EQ(SDL_GetWindowSurface(screen.window())->h, GetParam().window.height);
+    const SDL_Rect area = screen.shown_area();
+    EXPECT_TRUE(same_color(screen.pixel(10, 10), RED)) << "the screen keeps its drawing";
+    EXPECT_TRUE(same_color(screen.pixel(300, 600), GRAY));
+    EXPECT_NE(screen.surface(), SDL_GetWindowSurface(screen.window()));
+    const SDL_Point red = shown_at(screen, 120, 200);
+    const SDL_Point gray = shown_at(screen, 360, 600);
+    EXPECT_TRUE(same_color(shown_pixel(screen, red.x, red.y), RED));
+    EXPECT_TRUE(same_color(shown_pixel(screen, gray.x, gray.y), GRAY));
+    if (area.x > 0) {
+        EXPECT_TRUE(same_color(shown_pixel(screen, area.x - 1, area.y), BLACK));
+    }
+    if (area.y > 0) {
+        EXPECT_TRUE(same_color(shown_pixel(screen, area.x, area.y - 1), BLACK));
+    }
+
+    // The screen stays persistent: a second present shows the first one's drawing and what
+    // was drawn on top since.
+    screen.fill_rect({SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2},
+                     WHITE);
+    screen.present();
+    const SDL_Point white = shown_at(screen, 360, 600);
+    EXPECT_TRUE(same_color(shown_pixel(screen, red.x, red.y), RED));
+    EXPECT_TRUE(same_color(shown_pixel(screen, white.x, white.y), WHITE));
+    EXPECT_EQ(screen.present_count(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ResizedScreen,
+                         ::testing::Values(ResizeCase{"larger", {600, 1000}},
+                                           ResizeCase{"shorter", {480, 700}},
+                                           ResizeCase{"narrower", {300, 800}},
+                                           ResizeCase{"wide", {1000, 1000}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Screen, AScaledPresentBlendsAcrossEdgesSmoothly) {
+    Screen screen;
+    SDL_SetWindowSize(screen.window(), 600, 1000);
+    screen.fill(BLACK);
+    screen.fill_rect({0, 0, SCREEN_WIDTH / 2, SCREEN_HEIGHT}, WHITE);
+    screen.present();
+
+    // Across the edge at x = 240 (300 in the window), nearest-pixel scaling would show only
+    // black and white.
+    bool blended = false;
+    for (int x = 295; x <= 305; ++x) {
+        const SDL_Color c = shown_pixel(screen, x, 500);
+        blended = blended || (c.r > 20 && c.r < 235);
+    }
+    EXPECT_TRUE(blended) << "a gray between white and black where the edge is scaled";
+}
+
+// A scaled present scales only what changed since the last one: what the window shows must
+// still be the whole screen scaled, after any drawing.
+TEST(Screen, AScaledPresentShowsTheWholeScreenScaledAfterEveryFrame) {
+    Screen screen;
+    SDL_SetWindowSize(screen.window(), 413, 689);
+    const Picture square = half_transparent_square(30, WHITE, 200);
+    SDL_Surface* shown = nullptr;
+    for (int frame = 0; frame < 40; ++frame) {
+        screen.fill(frame % 10 == 9 ? RED : GRAY);  // now and then a fill of another colour
+        for (int lane = 0; lane < 5; ++lane) {
+            screen.fill_rect({lane * 117, (frame * 10) % 100 - 100 + lane, 10, 80}, WHITE);
+        }
+        screen.copy(square, (frame * 37) % 500 - 20, (frame * 53) % 820 - 20);
+        screen.present();
+        shown = SDL_GetWindowSurface(screen.window());
+        SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, shown->w, shown->h, 32,
+                                                            shown->format->format);
+        SmoothScaler().scale(*screen.surface(), *whole, screen.shown_area());
+        const bool same = std::memcmp(whole->pixels, shown->pixels,
+                                      static_cast<std::size_t>(shown->h) * shown->pitch) == 0;
+        SDL_FreeSurface(whole);
+        ASSERT_TRUE(same) << "frame " << frame;
     }
 }

@@ -7,6 +7,7 @@ ctypes. Everything started here is stopped by its PID in `finally` blocks.
 """
 
 import array
+import contextlib
 import ctypes
 import ctypes.util
 import os
@@ -283,6 +284,41 @@ class XServer:
         values = dict(line.split("=", 1) for line in shell.split() if "=" in line)
         return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
+    def numbers(self, window_id, name):
+        """The numbers of a CARDINAL property of a window ("root" for the root window), or
+        None where it is not set."""
+        which = ["-root"] if window_id == "root" else ["-id", str(window_id)]
+        line = self.run("xprop", *which, name, check=False).stdout.decode(errors="replace")
+        if "=" not in line:
+            return None
+        return [int(n) for n in re.findall(r"-?\d+", line.split("=", 1)[1])]
+
+    def work_area(self):
+        """(x, y, width, height) of the work area of the first desktop: the screen less the
+        docks and panels, as the window manager sets it; the whole screen without one."""
+        area = self.numbers("root", "_NET_WORKAREA")
+        if area and len(area) >= 4:
+            return tuple(area[:4])
+        root = self.run("xwininfo", "-root").stdout.decode()
+        return (0, 0, int(re.search(r"Width: (\d+)", root).group(1)),
+                int(re.search(r"Height: (\d+)", root).group(1)))
+
+    def frame_extents(self, window_id):
+        """(left, right, top, bottom) of the frame the window manager draws around a window
+        (_NET_FRAME_EXTENTS); zeros without one."""
+        extents = self.numbers(window_id, "_NET_FRAME_EXTENTS")
+        return tuple(extents[:4]) if extents and len(extents) >= 4 else (0, 0, 0, 0)
+
+    def client_geometry(self, window_id):
+        """(x, y, width, height) of a window's contents on the screen, inside any frame."""
+        info = self.run("xwininfo", "-id", str(window_id)).stdout.decode()
+
+        def number(label):
+            return int(re.search(label + r":\s+(-?\d+)", info).group(1))
+
+        return (number("Absolute upper-left X"), number("Absolute upper-left Y"),
+                number("Width"), number("Height"))
+
     def window_property(self, window_id, name):
         """xprop's line for one property; empty when the window has gone meanwhile."""
         return self.run("xprop", "-id", str(window_id), name,
@@ -386,6 +422,46 @@ class _XClientMessageEvent(ctypes.Structure):
 
 class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+class Desktop:
+    """What a player's desktop adds to the X server: a window manager (from Debian) and a
+    dock along the bottom edge that reserves its height (tests/e2e/dock.py), so that the
+    window manager leaves it out of the work area."""
+
+    DOCK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dock.py")
+    # Debian's Python, which has python3-xlib, whichever python3 runs the tests.
+    DOCK_PYTHON = "/usr/bin/python3"
+
+    def __init__(self, x, log_path, window_manager, dock_height):
+        self.processes = []
+        self.x = x
+        try:
+            with open(log_path, "ab") as log:
+                if window_manager:
+                    self._start([window_manager], log)
+                    check(wait_until(lambda: "window id" in x.run(
+                        "xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout.decode(), 20, 0.1), f"{window_manager} starts", "_NET_SUPPORTING_WM_CHECK on "
+                          "the root window within 20 s", f"none; its log is {log_path}")
+                if dock_height:
+                    dock = self._start([self.DOCK_PYTHON, "-B", self.DOCK, str(dock_height)], log,
+                                       stdout=subprocess.PIPE)
+                    ready, _, _ = select.select([dock.stdout], [], [], 20)
+                    check(ready and dock.stdout.readline().strip() == b"ready", "the dock opens",
+                          '"ready" within 20 s', f"nothing; the log is {log_path}")
+        except BaseException:
+            self.stop()
+            raise
+
+    def _start(self, command, log, stdout=None):
+        process = subprocess.Popen(command, env=self.x.env, stdin=subprocess.DEVNULL,
+                                   stdout=stdout or log, stderr=log, start_new_session=True)
+        self.processes.append(process)
+        return process
+
+    def stop(self):
+        for process in reversed(self.processes):
+            stop_process(process)
 
 
 class Game:
@@ -543,9 +619,16 @@ class Session:
     """One test: a temporary directory, an X server, and the games started in it. Leaves
     nothing behind but the screenshots under the artifacts directory."""
 
-    def __init__(self, launch, assets_dir, artifacts_dir, xvfb_args=()):
+    def __init__(self, launch, assets_dir, artifacts_dir, xvfb_args=(), desktop=None,
+                 scaler=None):
+        """`desktop`: (window manager, dock height) to run on the X server, or None for a bare
+        one; `scaler`: the program that scales pictures as the game does
+        (tests/e2e/scale_picture.cpp)."""
         self.launch = launch
         self.xvfb_args = tuple(xvfb_args)
+        self.desktop_wanted = desktop
+        self.desktop = None
+        self.scaler = scaler
         self.assets_dir = assets_dir
         self.artifacts_dir = artifacts_dir
         self.shots = 0
@@ -563,6 +646,13 @@ class Session:
         except BaseException:
             shutil.rmtree(self.temp, ignore_errors=True)
             raise
+        if self.desktop_wanted:
+            try:
+                self.desktop = Desktop(self.x, os.path.join(self.temp, "desktop.log"),
+                                       *self.desktop_wanted)
+            except BaseException:
+                self.__exit__(None, None, None)
+                raise
         return self
 
     def __exit__(self, *exc):
@@ -571,10 +661,36 @@ class Session:
                 game.stop()
         finally:
             try:
+                if self.desktop:
+                    self.desktop.stop()
                 self.x.stop()
             finally:
                 shutil.rmtree(self.temp, ignore_errors=True)
         return False
+
+    @contextlib.contextmanager
+    def another_screen(self, xvfb_args=()):
+        """Runs what is inside on an X server of its own (with no window manager), then comes
+        back to the session's own; games started there are stopped on the way back."""
+        own, games = self.x, len(self.games)
+        self.x = XServer(os.path.join(self.temp, f"xvfb-other-{len(self.games)}.log"), xvfb_args)
+        try:
+            yield self.x
+        finally:
+            try:
+                for game in self.games[games:]:
+                    game.stop()
+            finally:
+                self.x.stop()
+                self.x = own
+
+    def scaled(self, frame, width, height):
+        """`frame` scaled to `width` by `height` as the game scales its screen."""
+        blob = subprocess.run([self.scaler, str(width), str(height)],
+                              input=b"P6\n%d %d\n255\n" % (frame.width, frame.height) + frame.data,
+                              check=True, capture_output=True, timeout=30).stdout
+        _, w, h, data = parse_pnm(blob)
+        return Frame(w, h, data)
 
     def asset_root(self, name, damage=None):
         """A fresh copy of the assets as a game's working directory, damaged by `damage(root)`."""

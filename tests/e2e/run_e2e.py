@@ -1048,6 +1048,351 @@ def case_failure_box_through_zenity(session):
     print(f"  zenity {' '.join(repr(a) for a in arguments)}")
 
 
+# ---------------------------------------------------------------------------------------------
+# Cases: the window on the player's screen (its size, its frame, a resize)
+
+
+DOCK_HEIGHT = 40
+# A screen where the 480x800 window fits as it is, without a window manager: where the
+# reference pictures come from.
+REFERENCE_SCREEN = ["-screen", "0", "1280x1024x24"]
+
+
+def reference_title_screen(session):
+    """The title screen as the game draws it where its window fits at 480x800: from a game on
+    an X server of its own, and checked as every title screen is."""
+    if not hasattr(session, "reference_title"):
+        with session.another_screen(REFERENCE_SCREEN):
+            game = open_game(session, "reference")
+            session.reference_title = wait_for_title(session, game)
+            game.stop()
+    return session.reference_title
+
+
+def expected_window_size(area, frame):
+    """The window size the game must pick: the largest scale, up to 1 (X11 reports no scale of
+    its own), at which the window with its frame fits the work area."""
+    left, right, top, bottom = frame
+    scale = min(1.0, (area[2] - left - right) / harness.WIDTH,
+                (area[3] - top - bottom) / harness.HEIGHT)
+    return int(harness.WIDTH * scale + 0.5), int(harness.HEIGHT * scale + 0.5)
+
+
+def settled_window(game, timeout=10):
+    """The game window's geometry and frame once it has the size it picks for the screen and
+    its whole frame is inside the work area (it opens at 480x800, then changes size and
+    moves): ((x, y, width, height), frame extents)."""
+    area = game.x.work_area()
+    seen = []
+
+    def settled():
+        frame = game.x.frame_extents(game.window_id)
+        geometry = game.x.client_geometry(game.window_id)
+        seen.append((geometry, frame))
+        right_size = geometry[2:] == expected_window_size(area, frame)
+        return (geometry, frame) if right_size and framed_inside(geometry, frame, area) else None
+
+    found = wait_until(settled, timeout, 0.1)
+    if not found:
+        (x, y, w, h), frame = seen[-1]
+        left, right, top, bottom = frame
+        fail("the window takes the size that fits the work area, and its whole frame is "
+             "inside it (title bar reachable, bottom above the dock)",
+             f"{expected_window_size(area, frame)} inside {area} within {timeout} s (frame "
+             f"left, right, top, bottom {frame})",
+             f"{w}x{h}, its frame from ({x - left}, {y - top}) to ({x + w + right}, "
+             f"{y + h + bottom})", game.screenshot("window-size"))
+    return found
+
+
+def framed_inside(geometry, frame, area):
+    (x, y, w, h), (left, right, top, bottom) = geometry, frame
+    return (x - left >= area[0] and y - top >= area[1] and x + w + right <= area[0] + area[2]
+            and y + h + bottom <= area[1] + area[3])
+
+
+def differing_share(frame, reference, tolerance):
+    """The share of pixels whose channels differ by more than `tolerance` between two pictures
+    of the same size."""
+    if (frame.width, frame.height) != (reference.width, reference.height):
+        return 1.0
+    a, b = frame.data, reference.data
+    if a == b:
+        return 0.0
+    differing = sum(1 for i in range(0, len(a), 3)
+                    if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]),
+                           abs(a[i + 2] - b[i + 2])) > tolerance)
+    return differing / (len(a) // 3)
+
+
+def wait_for_picture(game, wanted, what, label, timeout=15):
+    """The first window screenshot that shows `wanted` (at most 0.1 % of its pixels more than
+    2 off); fails with the last one after `timeout` seconds."""
+    shares = []
+
+    def shown():
+        frame = game.screenshot(label)
+        shares.append(differing_share(frame, wanted, 2))
+        return frame if shares[-1] <= 0.001 else None
+
+    frame = wait_until(shown, timeout, 0.1)
+    if not frame:
+        last = game.screenshot(label + "-last")
+        game.session.save(wanted, label + "-expected")
+        fail(what, f"the reference scaled the same way ({wanted.width}x{wanted.height}), at "
+             "most 0.1 % of the pixels more than 2 off",
+             f"{shares[-1]:.1%} of the pixels off; the game {game.running() and 'running' or 'ended'}"
+             f", its stderr: {game.report() or 'nothing'}", last)
+    return frame
+
+
+def picture_other_than(game, picture, label):
+    """The window's screenshot when it shows something other than `picture` (more than 1 %
+    of its pixels changed), else None."""
+    frame = game.screenshot(label)
+    if differing_share(frame, picture, 2) <= 0.01:
+        game.session.relabel(frame, label + "-unchanged")
+        return None
+    return frame
+
+
+def _is_road_scaled(c):
+    # Between the gray road and the white markings the smooth scaling blends grays.
+    return c[0] == c[1] == c[2] and c[0] >= GRAY_LEVEL
+
+
+GRAY_LEVEL = harness.GRAY[0]
+
+
+def scaled_player_span(frame):
+    """(left, right) of the one car on the bottom rows of a scaled race frame, or None."""
+    rows = range(frame.height - 1, frame.height - 1 - int(81 * frame.height / harness.HEIGHT), -1)
+    columns = [x for x in range(frame.width)
+               if any(not _is_road_scaled(frame.pixel(x, y)) for y in rows)]
+    if not columns:
+        return None
+    runs = [[columns[0], columns[0]]]
+    for x in columns[1:]:
+        if x <= runs[-1][1] + 3:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    return tuple(runs[0]) if len(runs) == 1 else None
+
+
+def check_player_car_in_view(session, game, title, scale):
+    """After Space, the race's first frames show the player car whole: on the window's bottom
+    edge (which is inside the work area) at its starting place."""
+    game.tap("space")
+    frame = wait_until(lambda: picture_other_than(game, title, "race"), RACE_START_PAUSE + 6, 0)
+    check(frame, "Space starts a race", f"race frames within {RACE_START_PAUSE + 6:.0f} s",
+          "the title screen all along", game.screenshot("no-race"))
+    if scale == 1.0:
+        frame = legible_race_frame(session, game, title, frame)
+        screens.check_race_frame(frame, session.text_reader(30))
+        return frame
+    deadline = time.monotonic() + 2.0
+    span = scaled_player_span(frame)
+    while span is None and time.monotonic() < deadline:  # traffic passing over the bottom rows
+        frame = game.screenshot("race")
+        span = scaled_player_span(frame)
+    check(span is not None, "the player car on the bottom edge of the scaled race frame",
+          "exactly one car on the bottom rows", "none or several", frame)
+    left, right = span
+    slack = screens.EDGE_SLACK + 2
+    check(abs(left - screens.PLAYER_LEFT * scale) <= slack * scale + 1,
+          "the player car's left edge, scaled", f"x = {screens.PLAYER_LEFT * scale:.0f}",
+          f"x = {left}", frame)
+    check(40 * scale - 2 <= right - left + 1 <= 64 * scale + 2, "the player car's width, scaled",
+          f"{40 * scale:.0f} to {64 * scale:.0f} pixels", f"{right - left + 1}", frame)
+    bottom = [y for y in (frame.height - 1, frame.height - 2)
+              if any(not _is_road_scaled(frame.pixel(x, y)) for x in range(left, right + 1))]
+    check(bottom, "the player car's bottom on the window's bottom edge",
+          "car pixels on the last two rows", "road only", frame)
+    return frame
+
+
+def fit_case(width, height):
+    def case(session):
+        reference = reference_title_screen(session)
+        area = session.x.work_area()
+        check(area[1] + area[3] == height - DOCK_HEIGHT, "the dock is left out of the work area",
+              f"a work area ending at y = {height - DOCK_HEIGHT}", f"{area}")
+        game = open_game(session)
+        (x, y, w, h), (left, right, top, bottom) = settled_window(game)
+        print(f"  work area {area}, frame {left}/{right}/{top}/{bottom}: window {w}x{h} at "
+              f"({x}, {y})")
+        hints = game.x.window_property(game.window_id, "WM_NORMAL_HINTS")
+        check(f"minimum size: {w} by {h}" in hints and f"maximum size: {w} by {h}" in hints,
+              "the window is not resizable", f"minimum size = maximum size = {w} by {h}",
+              hints.strip())
+        scale = 1.0 if (w, h) == (harness.WIDTH, harness.HEIGHT) else h / harness.HEIGHT
+        wanted = reference if scale == 1.0 else session.scaled(reference, w, h)
+        title = wait_for_picture(game, wanted, "the title screen, scaled to the window",
+                                 "title")
+        if scale == 1.0:
+            check(title.data == reference.data, "where 480x800 fits: the title screen as today",
+                  "pixel for pixel the reference", "a difference", title)
+        check_player_car_in_view(session, game, title, scale)
+    return case
+
+
+def letterboxed(session, reference, width, height):
+    """What a window of `width` by `height` must show of the 480x800 `reference`: scaled to the
+    largest size of its shape that fits (the full height where the width that takes fits),
+    centred on black."""
+    w, h = int(harness.WIDTH * height / harness.HEIGHT + 0.5), height
+    if w > width:
+        w, h = width, min(height, int(harness.HEIGHT * width / harness.WIDTH + 0.5))
+    inner = reference if (w, h) == (reference.width, reference.height) else \
+        session.scaled(reference, w, h)
+    x0, y0 = (width - w) // 2, (height - h) // 2
+    rows = []
+    for y in range(height):
+        if y0 <= y < y0 + h:
+            rows.append(bytes(3 * x0) + inner.row(y - y0) + bytes(3 * (width - w - x0)))
+        else:
+            rows.append(bytes(3 * width))
+    return harness.Frame(width, height, b"".join(rows))
+
+
+def resize_case(width, height):
+    """A window resized anyway (here by xdotool, with no window manager to refuse it): the game
+    shows its screen scaled into it, centred on black, and plays on."""
+    def case(session):
+        game = open_game(session)
+        reference = wait_for_title(session, game)
+        wid = str(game.window_id)
+        game.x.xdotool("windowmove", wid, "0", "0")  # wholly on the screen at either size
+        game.x.xdotool("windowsize", wid, str(width), str(height))
+        shown = wait_until(lambda: game.x.client_geometry(wid)[2:] == (width, height), 10, 0.1)
+        check(shown, "the X server resizes the window", f"{width}x{height}",
+              f"{game.x.client_geometry(wid)[2:]}")
+        title = wait_for_picture(game, letterboxed(session, reference, width, height),
+                                 f"a window resized to {width}x{height}: the title screen "
+                                 "letterboxed", "resized-title")
+        game.tap("space")
+        frame = wait_until(lambda: picture_other_than(game, title, "resized-race"),
+                           RACE_START_PAUSE + 6, 0)
+        check(frame is not None and game.running(), "a race runs in the resized window",
+              "race frames after Space, the game running",
+              f"{'no race frame' if frame is None else 'a race frame'}, the game "
+              f"{'running' if game.running() else 'ended'}: {game.report() or 'no report'}",
+              frame)
+        check("Racing Car Game:" not in game.report(), "no failure reported",
+              "nothing on stderr from the game", game.report(), frame)
+    return case
+
+
+WINE_DPI_KEY = r"HKCU\Control Panel\Desktop"
+
+
+def set_wine_dpi(session, dpi):
+    """Wine's display scaling for the programs started next (96 is 100 %, 144 is 150 %).
+    Waits for the prefix's wineserver to end, with the setting saved: the next program then
+    starts a new one, whose desktop is this session's X server."""
+    session.x.run("wineserver", "-w", timeout=60)
+    session.x.run("wine", "reg", "add", WINE_DPI_KEY, "/v", "LogPixels", "/t", "REG_DWORD",
+                  "/d", str(dpi), "/f", timeout=60)
+    session.x.run("wineserver", "-w", timeout=60)
+
+
+def wine_fit_case(screen, dpi, exactly=None):
+    """The Windows build under Wine, at a DPI of `dpi`, on a screen of `screen` pixels: the
+    window inside the work area with room for a title bar above it, of the screen's shape, and
+    `exactly` (width, height) where given, else as tall as the work area allows. With no window
+    manager the work area is the whole screen, and Wine keeps the frame it reckons with to
+    itself; with one (the `_openbox` cases, a dock beside it), the window manager's frame must
+    lie inside the work area."""
+    def case(session):
+        check(session.launch.wine, "a case of the Windows build", "--wine", "the Linux build")
+        set_wine_dpi(session, dpi)
+        try:
+            check_wine_window(session, screen, dpi, exactly)
+        finally:
+            for game in session.games:
+                game.stop()  # the wineserver waits for every program of the prefix
+            set_wine_dpi(session, 96)
+    return case
+
+
+def check_wine_window(session, screen, dpi, exactly):
+    game = open_game(session)
+    wanted = exactly or "smaller than 480x800"
+    area = game.x.work_area()
+
+    def frame():
+        # Without a window manager nobody draws a frame: leave room for a title bar.
+        return game.x.frame_extents(game.window_id) if session.desktop else (0, 0, 20, 0)
+
+    def placed():
+        # The window changes size first, then moves.
+        geometry = game.x.client_geometry(game.window_id)
+        size = geometry[2:]
+        right_size = size == exactly if exactly else size[1] < harness.HEIGHT
+        return geometry if right_size and framed_inside(geometry, frame(), area) else None
+
+    geometry = wait_until(placed, 10, 0.1)
+    x, y, w, h = geometry or game.x.client_geometry(game.window_id)
+    left, right, top, bottom = frame()
+    print(f"  DPI {dpi} on {screen[0]}x{screen[1]}, work area {area}: client area {w}x{h} at "
+          f"({x}, {y}), frame {left}/{right}/{top}/{bottom}")
+    check(geometry, f"DPI {dpi} on {screen[0]}x{screen[1]}: the window's client area, its frame "
+          "(or room for a title bar) inside the work area",
+          f"{wanted} inside {area} within 10 s", f"{w}x{h} at ({x}, {y})",
+          game.screenshot("wine-size"))
+    check(abs(w - h * harness.WIDTH / harness.HEIGHT) <= 1, "the window's shape", "480:800",
+          f"{w}x{h}")
+    if not exactly:
+        below = area[1] + area[3] - (y + h + bottom)
+        check(below <= 12, "as tall as the work area allows",
+              "at most a frame's bottom edge (12 pixels) left below it", f"{below} pixels")
+
+    def gray_share(frame):
+        samples = range(0, len(frame.data), 3 * 11)
+        return sum(1 for i in samples if frame.data[i:i + 3] == bytes(harness.GRAY)) / len(samples)
+
+    shares = []
+
+    def title_drawn():
+        frame = game.screenshot("wine-title")
+        shares.append(gray_share(frame))
+        return frame if shares[-1] >= 0.5 else None
+
+    check(wait_until(title_drawn, 15, 0.1), "the title screen fills the window",
+          "at least half of it GRAY within 15 s", f"{shares[-1]:.0%}",
+          game.screenshot("wine-title-last"))
+
+
+FIT_XVFB_ARGS = {
+    "fit_1366x768_openbox": ["-screen", "0", "1366x768x24"],
+    "fit_1280x720_openbox": ["-screen", "0", "1280x720x24"],
+    "fit_1920x1080_openbox": ["-screen", "0", "1920x1080x24"],
+    "fit_wine_1366x768": ["-screen", "0", "1366x768x24"],
+    "fit_wine_1366x768_dpi144": ["-screen", "0", "1366x768x24"],
+    "fit_wine_1920x1440_dpi144": ["-screen", "0", "1920x1440x24"],
+    "fit_wine_1366x768_openbox": ["-screen", "0", "1366x768x24"],
+    "fit_wine_1366x768_dpi144_openbox": ["-screen", "0", "1366x768x24"],
+}
+FIT_DESKTOPS = {name: ("openbox", DOCK_HEIGHT) for name in FIT_XVFB_ARGS
+                if name.endswith("_openbox")}
+FIT_CASES = {
+    "fit_1366x768_openbox": fit_case(1366, 768),
+    "fit_1280x720_openbox": fit_case(1280, 720),
+    "fit_1920x1080_openbox": fit_case(1920, 1080),
+    "resize_larger": resize_case(600, 1000),
+    "resize_smaller": resize_case(480, 700),
+}
+# The Windows build's cases (tests/windows/CMakeLists.txt runs them under Wine).
+WINE_FIT_CASES = {
+    "fit_wine_1366x768": wine_fit_case((1366, 768), 96),
+    "fit_wine_1366x768_dpi144": wine_fit_case((1366, 768), 144),
+    "fit_wine_1920x1440_dpi144": wine_fit_case((1920, 1440), 144, exactly=(720, 1200)),
+    "fit_wine_1366x768_openbox": wine_fit_case((1366, 768), 96),
+    "fit_wine_1366x768_dpi144_openbox": wine_fit_case((1366, 768), 144),
+}
+
+
 # Cases that need an X server other than the usual one.
 XVFB_ARGS = {
     # Only the font that the X server has built in: as on a machine without xfonts-base.
@@ -1088,6 +1433,10 @@ CASES = {
 }
 
 
+XVFB_ARGS.update(FIT_XVFB_ARGS)
+CASES.update(FIT_CASES)
+
+
 # Cases that time what the game does against the clock (the 4 s race start pause, the 1 s
 # crash pause, quitting within a second, traffic reaching the player): CTest runs them one at
 # a time.
@@ -1101,6 +1450,8 @@ TIMED_CASES = {
 def list_cases(cases, timed, which):
     """Prints the names of the `which` ("timed" or "untimed") cases, one a line, for CMake."""
     for name in cases:
+        if name in WINE_FIT_CASES:
+            continue
         if (name in timed) == (which == "timed"):
             print(name)
     return 0
@@ -1125,17 +1476,21 @@ def main():
     parser.add_argument("--preload", action="append", default=[],
                         help="a library loaded into the game before its own (LD_PRELOAD)")
     parser.add_argument("--assets", required=True)
+    parser.add_argument("--scaler",
+                        help="the program that scales pictures as the game does "
+                        "(scale_picture.cpp), for the cases of a scaled window")
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--deadline", type=int, default=100,
                         help="seconds after which the case gives up and cleans up")
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted({**CASES, **WINE_FIT_CASES}))
     args = parser.parse_args()
     return run_case(
-        args.case, CASES[args.case], args.artifacts, args.deadline,
+        args.case, {**CASES, **WINE_FIT_CASES}[args.case], args.artifacts, args.deadline,
         lambda: Session(harness.Launch(os.path.abspath(args.game), args.wine,
                                        [os.path.abspath(p) for p in args.preload]),
                         os.path.abspath(args.assets), os.path.abspath(args.artifacts),
-                        XVFB_ARGS.get(args.case, ())))
+                        XVFB_ARGS.get(args.case, ()), FIT_DESKTOPS.get(args.case),
+                        args.scaler and os.path.abspath(args.scaler)))
 
 
 def run_case(name, case, artifacts, deadline, open_session):

@@ -96,6 +96,58 @@ def case_title_screen(session):
     open_at_title(session)
 
 
+# Browser windows of a 768-pixel laptop (about 657 pixels of page) and a narrow one, then back
+# to one with room for the whole canvas.
+VIEWPORTS = [(1366, 657), (400, 700), (800, 1000)]
+
+
+def case_viewports(session):
+    """The page shows the canvas wholly inside the browser window at its shape (0.6), as large
+    as fits up to 480 x 800, centred across, and fits it again when the window changes size;
+    the canvas keeps drawing the game at 480 x 800."""
+    game, _ = open_at_title(session)
+    for width, height in VIEWPORTS:
+        game.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+
+        def layout():
+            shown = game.script("""
+                var r = document.getElementById('canvas').getBoundingClientRect();
+                return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,
+                        width: r.width, height: r.height, innerWidth: window.innerWidth,
+                        pageWidth: document.documentElement.clientWidth,
+                        innerHeight: window.innerHeight, scrollX: window.scrollX,
+                        scrollY: window.scrollY};""")
+            return shown if (shown["innerWidth"], shown["innerHeight"]) == (width, height) \
+                else None
+
+        shown = wait_until(layout, 5, 0.1)
+        check(shown, f"a viewport of {width} x {height}", "window.innerWidth x innerHeight",
+              f"{layout()}")
+        where = f"viewport {width} x {height}"
+        page = game.page_screenshot(f"viewport-{width}x{height}")
+        check(shown["left"] >= 0 and shown["top"] >= 0 and shown["right"] <= width and
+              shown["bottom"] <= height, f"{where}: the canvas wholly inside the viewport",
+              f"inside (0, 0)-({width}, {height})",
+              f'({shown["left"]}, {shown["top"]})-({shown["right"]}, {shown["bottom"]}); '
+              f"screenshot {page}")
+        aspect = shown["width"] / shown["height"]
+        check(abs(aspect - 0.6) <= 0.005, f"{where}: the canvas keeps its shape", "width / "
+              "height 0.6", f'{shown["width"]} x {shown["height"]}: {aspect:.4f}')
+        largest = min(1.0, shown["pageWidth"] / 480, height / 800)
+        check(abs(shown["height"] - 800 * largest) <= 1.5, f"{where}: as large as fits",
+              f"{480 * largest:.0f} x {800 * largest:.0f}",
+              f'{shown["width"]} x {shown["height"]}')
+        margins = (shown["left"], shown["pageWidth"] - shown["right"])
+        check(abs(margins[0] - margins[1]) <= 1, f"{where}: the canvas centred across",
+              "equal margins left and right (beside any scroll bar)", f"{margins}")
+        frame = game.screenshot(f"canvas-{width}x{height}")  # checks the drawing size too
+        run_e2e.wait_for_title(session, game, score=0, timeout=10)
+        print(f"  {where}: canvas {shown['width']} x {shown['height']} at "
+              f"({shown['left']}, {shown['top']}); drawn {frame.width} x {frame.height}")
+    game.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
 def case_race_start(session):
     """Space starts a race after the 4 s pause, during which the tab stays responsive."""
     game, reference = open_at_title(session)
@@ -184,6 +236,7 @@ def case_missing_menu_car(session):
 CASES = {
     "page": case_page,
     "title_screen": case_title_screen,
+    "viewports": case_viewports,
     "race_start": case_race_start,
     "steering": case_steering,
     "crash": case_crash,

@@ -1,0 +1,17 @@
+#pragma once
+
+// How the platform scales windows for its displays (display_scale_<platform>.cpp,
+// chosen by CMake).
+
+// Asks the system to leave the window's pixels unscaled, so that the game
+// picks the window's size in the display's own pixels. Called before SDL's
+// video starts.
+void declare_dpi_awareness();
+
+// Whether the game sizes its window for the display it opens on: not in a
+// browser, where the page scales the canvas.
+bool game_sizes_its_window();
+
+// The display's own scale factor (1.5 at 150 %); 1 where the system reports
+// none.
+double display_scale_factor(int display_index);

@@ -1,0 +1,28 @@
+#include "display_scale.hpp"
+
+#include <SDL_hints.h>
+#include <SDL_video.h>
+
+namespace {
+
+// Windows' 100 %.
+constexpr float UNSCALED_DPI = 96.0f;
+
+}  // namespace
+
+// Per-monitor v2, as the application manifest declares too (the manifest
+// covers the process before SDL starts; the hint tells SDL itself): without
+// it Windows stretches the 480x800 bitmap to 720x1200 at 150 %, blurred and
+// taller than most screens.
+void declare_dpi_awareness() { SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2"); }
+
+bool game_sizes_its_window() { return true; }
+
+double display_scale_factor(int display_index) {
+    float horizontal_dpi = 0.0f;
+    if (SDL_GetDisplayDPI(display_index, nullptr, &horizontal_dpi, nullptr) != 0 ||
+        horizontal_dpi <= 0.0f) {
+        return 1.0;
+    }
+    return horizontal_dpi / UNSCALED_DPI;
+}
