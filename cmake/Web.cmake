@@ -31,6 +31,7 @@ target_link_options(racing-car-game PRIVATE
   # desktop; ASYNCIFY lets them unwind to the browser and resume afterwards.
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=16384
+  "-sASYNCIFY_ONLY=@${CMAKE_BINARY_DIR}/web-asyncify-only.txt"
   -sALLOW_MEMORY_GROWTH
   # main returning (after a fatal failure) ends the runtime: the page learns
   # of it through Module.onExit, and nothing of the game is left running.
@@ -39,6 +40,44 @@ target_link_options(racing-car-game PRIVATE
   -sFORCE_FILESYSTEM
   -sENVIRONMENT=web
   "@${CMAKE_BINARY_DIR}/web-link-helpers.rsp")
+# ASYNCIFY instruments only the functions that can be on the stack when the game
+# waits: every call in them may unwind to the browser and resume. Left to itself
+# it instruments every function that may reach an indirect call or a call inside
+# a try (exceptions go through JavaScript's invoke_ helpers), which is most of
+# the program and made the WebAssembly half as large again (2.28 MB against
+# 1.57). The waits: the pacer's (through its TimeSource's std::function), the
+# pauses (pause_the_game), and SDL's present, which hands the page back to the
+# browser with emscripten_sleep(0) after drawing the canvas (through its video
+# driver's function pointer). A function missing here makes the game fail at its
+# first wait through it, which the browser tests see; a name here that the
+# optimiser inlined away is only warned about, so the callers of each are listed
+# too. "*" matches anything; no entry may hold a comma.
+set(rcg_asyncify_only
+  main
+  __main_argc_argv
+  "*::play()"
+  "run_main_loop(*)"
+  "Game::process_events()"
+  "Game::handle_menu_event(*)"
+  "Game::start_race()"
+  "Game::run_logic(*)"
+  "Game::crash_into(*)"
+  "Game::collide(*)"
+  "Car::draw_crash(*) const"
+  "*::pause_the_game(int)"
+  "sleep_seconds(*)"
+  "sleep_on_platform(*)"
+  "Screen::present()"
+  SDL_UpdateWindowSurface
+  SDL_UpdateWindowSurfaceRects
+  Emscripten_UpdateWindowFramebuffer
+  "FramePacer::wait()"
+  "std::__2::__function::__func<void (*)(std::__2::chrono::time_point<*>)*>::operator()(*)"
+  "precise_wait_until(*)")
+list(JOIN rcg_asyncify_only "\n" rcg_asyncify_lines)
+file(WRITE "${CMAKE_BINARY_DIR}/web-asyncify-only.txt" "${rcg_asyncify_lines}\n")
+set_property(TARGET racing-car-game APPEND PROPERTY LINK_DEPENDS
+  "${CMAKE_BINARY_DIR}/web-asyncify-only.txt")
 # JavaScript helpers that SDL's browser audio calls from its inline scripts. Their
 # names begin with "$", which CMake cannot pass on a link line intact; emcc reads
 # them from this response file instead.
