@@ -9,7 +9,8 @@ lead.  Every note is synthesised by sox into a slot of a whole number
 of sixteenths and faded to silence at the end of its slot, tracks are
 built by joining slots, then mixed.  The lead's echo tail that runs past
 the last bar is folded back onto the first bar, so the file loops
-without a seam.
+without a seam.  The mix is rendered at 44.1 kHz and written at
+22.05 kHz, half the bytes for the browser's download.
 """
 import os
 import shutil
@@ -17,7 +18,8 @@ import subprocess
 import sys
 import tempfile
 
-RATE = 44100
+RATE = 44100           # synthesis
+FILE_RATE = 22050      # race.wav
 STEP = 5400            # samples per sixteenth note: about 122.5 beats a minute
 BAR = 16               # sixteenths per bar
 BARS = 16
@@ -284,7 +286,15 @@ def main():
             args += ["-v", vol, paths[name]]
         mixed = os.path.join(work, "mix.wav")
         R.sox(*args, mixed)
-        R.sox(mixed, "-b", 16, "-e", "signed-integer", out,
+        # The file is half the rate of the synthesis, which keeps everything up
+        # to 11 kHz. The resampler's filter sees past both ends of what it
+        # reads, so it reads three copies of the loop and the middle one is
+        # kept: its ends fit each other as in the loop, without a seam.
+        tiled = os.path.join(work, "mix_x3.wav")
+        R.sox(mixed, mixed, mixed, tiled)
+        loop = TOTAL * FILE_RATE // RATE
+        R.sox(tiled, "-b", 16, "-e", "signed-integer", out,
+              "rate", "-v", FILE_RATE, "trim", "%ds" % loop, "%ds" % loop,
               "gain", "-n", "-1")
     finally:
         if not os.environ.get("KEEP_MUSIC_WORK"):
