@@ -81,6 +81,14 @@ return [first.width, first.height, btoa(text)];
 """
 
 
+# When the last byte of any file the page fetched arrived (ms from the navigation's start).
+LAST_BYTE = """
+return Math.max.apply(null, performance.getEntries().filter(function (entry) {
+  return entry.responseEnd !== undefined;
+}).map(function (entry) { return entry.responseEnd; }));
+"""
+
+
 class CountingWriter:
     def __init__(self, inner, tally):
         self.inner = inner
@@ -176,7 +184,8 @@ def load_once(site, profile, shots=None):
                     os.path.join(shots[0], f"{shots[1]}-first-title-frame.png"))
                 driver.save_screenshot(os.path.join(shots[0], f"{shots[1]}-title-page.png"))
             time.sleep(0.5)  # whatever the page still fetches after its first frame counts too
-            return at, server.tally.bytes
+            last_byte = driver.execute_script(LAST_BYTE)
+            return at, server.tally.bytes, last_byte
         finally:
             browser.stop_chromium(driver)
     finally:
@@ -228,15 +237,15 @@ def main():
         for profile in PROFILES:
             for run in range(args.runs):
                 for name, _ in builds:
-                    ms, sent = load_once(os.path.join(sites, name), profile)
+                    ms, sent, last_byte = load_once(os.path.join(sites, name), profile)
                     figures[(name, profile[0])].append((ms, sent))
                     print(f"{profile[0]}, run {run + 1}, {name}: first title frame {ms:.0f} ms "
-                          f"after the navigation started, {sent / 1e6:.3f} MB sent",
-                          flush=True)
+                          f"after the navigation started ({last_byte:.0f} ms: the last byte "
+                          f"in), {sent / 1e6:.3f} MB sent", flush=True)
         if args.shots:
             os.makedirs(args.shots, exist_ok=True)
             for name, _ in builds:
-                ms, _ = load_once(os.path.join(sites, name), PROFILES[0], (args.shots, name))
+                ms, _, _ = load_once(os.path.join(sites, name), PROFILES[0], (args.shots, name))
                 print(f"{PROFILES[0][0]}, {name}, with screenshots every {SHOT_EVERY_S} s "
                       f"(not counted): first title frame {ms:.0f} ms; in {args.shots}")
 

@@ -1,11 +1,16 @@
 # The browser build (emscripten). Everything a web server needs ends up in
 # ${CMAKE_BINARY_DIR}/site:
 #   index.html               the page (web/index.html)
-#   racing-car-game.js/.wasm the game
-#   racing-car-game.data     the asset folder, unpacked at /assets before main
-#                            starts; the working directory is /, so the asset
-#                            root is the same rule as on the desktop
+#   racing-car-game.js.gz    the game's JavaScript, gzip-compressed
+#   racing-car-game.wasm.gz  the game's WebAssembly, gzip-compressed
+#   racing-car-game.data.gz  the asset folder, gzip-compressed, unpacked at
+#                            /assets before main starts; the working directory
+#                            is /, so the asset root is the same rule as on the
+#                            desktop
 #   racing-car-game-data.js  the loader of that package
+# The page fetches the three .gz files itself, shows how much has arrived and
+# unpacks them as they come (web/index.html). The uncompressed
+# racing-car-game.js, .wasm and .data stay beside them, for nothing to fetch.
 set(RCG_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 
 # emscripten keeps a config file for its own SDL2 "port", which downloads SDL2 when
@@ -88,18 +93,31 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(RCG_FILE_PACKAGER "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py" CACHE FILEPATH
   "emscripten's file_packager.py, which packs the asset folder")
 file(GLOB_RECURSE rcg_asset_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*")
+set(rcg_gzip "${PROJECT_SOURCE_DIR}/cmake/gzip_file.py")
 add_custom_command(
-  OUTPUT "${RCG_SITE_DIR}/racing-car-game.data" "${RCG_SITE_DIR}/racing-car-game-data.js"
+  OUTPUT "${RCG_SITE_DIR}/racing-car-game.data.gz" "${RCG_SITE_DIR}/racing-car-game-data.js"
   COMMAND "${Python3_EXECUTABLE}" "${RCG_FILE_PACKAGER}" racing-car-game.data
           --preload "${PROJECT_SOURCE_DIR}/assets@/assets"
           --js-output=racing-car-game-data.js --no-node
+  COMMAND "${Python3_EXECUTABLE}" "${rcg_gzip}" racing-car-game.data racing-car-game.data.gz
   WORKING_DIRECTORY "${RCG_SITE_DIR}"
-  DEPENDS ${rcg_asset_files}
+  DEPENDS ${rcg_asset_files} "${rcg_gzip}"
   COMMENT "Packing assets/ for the browser"
   VERBATIM)
+# DEPENDS on the target: run again whenever the game is linked again.
+add_custom_command(
+  OUTPUT "${RCG_SITE_DIR}/racing-car-game.wasm.gz" "${RCG_SITE_DIR}/racing-car-game.js.gz"
+  COMMAND "${Python3_EXECUTABLE}" "${rcg_gzip}" racing-car-game.wasm racing-car-game.wasm.gz
+  COMMAND "${Python3_EXECUTABLE}" "${rcg_gzip}" racing-car-game.js racing-car-game.js.gz
+  WORKING_DIRECTORY "${RCG_SITE_DIR}"
+  DEPENDS racing-car-game "${rcg_gzip}"
+  COMMENT "Compressing the game's JavaScript and WebAssembly for the browser"
+  VERBATIM)
+add_custom_target(rcg_web_game ALL
+  DEPENDS "${RCG_SITE_DIR}/racing-car-game.wasm.gz" "${RCG_SITE_DIR}/racing-car-game.js.gz")
 configure_file("${PROJECT_SOURCE_DIR}/web/index.html" "${RCG_SITE_DIR}/index.html" COPYONLY)
 add_custom_target(rcg_web_assets ALL
-  DEPENDS "${RCG_SITE_DIR}/racing-car-game.data" "${RCG_SITE_DIR}/racing-car-game-data.js")
+  DEPENDS "${RCG_SITE_DIR}/racing-car-game.data.gz" "${RCG_SITE_DIR}/racing-car-game-data.js")
 add_dependencies(racing-car-game rcg_web_assets)
 
 # Read by scripts/package (the version in the zip's name).

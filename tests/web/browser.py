@@ -10,6 +10,7 @@ Everything started here is stopped by its PID in `finally` blocks.
 """
 
 import base64
+import gzip
 import http.server
 import os
 import shutil
@@ -365,7 +366,7 @@ class WebSession(harness.Session):
 
     def site_without(self, name):
         """A copy of the package whose asset data leaves out assets/`name`, packed again with
-        emscripten's file packager as the build packs it."""
+        emscripten's file packager and gzip-compressed as the build packs it."""
         site = os.path.join(self.temp, f"site-without-{name.replace('/', '-')}")
         shutil.copytree(self.site, site)
         assets = os.path.join(self.temp, "assets-" + os.path.basename(site))
@@ -374,6 +375,10 @@ class WebSession(harness.Session):
         subprocess.run([sys.executable, self.file_packager, "racing-car-game.data",
                         "--preload", f"{assets}@/assets", "--js-output=racing-car-game-data.js",
                         "--no-node"], cwd=site, check=True, capture_output=True, timeout=120)
+        data = os.path.join(site, "racing-car-game.data")
+        with open(data, "rb") as packed, open(data + ".gz", "wb") as out:
+            out.write(gzip.compress(packed.read(), compresslevel=9, mtime=0))
+        os.remove(data)
         return site
 
     def open_game(self, site=None):
