@@ -93,24 +93,28 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(RCG_FILE_PACKAGER "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py" CACHE FILEPATH
   "emscripten's file_packager.py, which packs the asset folder")
 file(GLOB_RECURSE rcg_asset_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*")
-set(rcg_gzip "${PROJECT_SOURCE_DIR}/cmake/gzip_file.py")
+# zopfli writes FILE.gz beside FILE: gzip that any gzip reader unpacks, 3 % smaller
+# than gzip -9 makes it here (55 kB less, one pass; more passes gain 7 kB more).
+# Its header holds no name or time, so the same file gives the same bytes.
+find_program(RCG_ZOPFLI zopfli REQUIRED)
+set(rcg_gzip "${RCG_ZOPFLI}" --i1)
 add_custom_command(
   OUTPUT "${RCG_SITE_DIR}/racing-car-game.data.gz" "${RCG_SITE_DIR}/racing-car-game-data.js"
   COMMAND "${Python3_EXECUTABLE}" "${RCG_FILE_PACKAGER}" racing-car-game.data
           --preload "${PROJECT_SOURCE_DIR}/assets@/assets"
           --js-output=racing-car-game-data.js --no-node
-  COMMAND "${Python3_EXECUTABLE}" "${rcg_gzip}" racing-car-game.data racing-car-game.data.gz
+  COMMAND ${rcg_gzip} racing-car-game.data
   WORKING_DIRECTORY "${RCG_SITE_DIR}"
-  DEPENDS ${rcg_asset_files} "${rcg_gzip}"
+  DEPENDS ${rcg_asset_files}
   COMMENT "Packing assets/ for the browser"
   VERBATIM)
 # DEPENDS on the target: run again whenever the game is linked again.
 add_custom_command(
   OUTPUT "${RCG_SITE_DIR}/racing-car-game.wasm.gz" "${RCG_SITE_DIR}/racing-car-game.js.gz"
-  COMMAND "${Python3_EXECUTABLE}" "${rcg_gzip}" racing-car-game.wasm racing-car-game.wasm.gz
-  COMMAND "${Python3_EXECUTABLE}" "${rcg_gzip}" racing-car-game.js racing-car-game.js.gz
+  COMMAND ${rcg_gzip} racing-car-game.wasm
+  COMMAND ${rcg_gzip} racing-car-game.js
   WORKING_DIRECTORY "${RCG_SITE_DIR}"
-  DEPENDS racing-car-game "${rcg_gzip}"
+  DEPENDS racing-car-game
   COMMENT "Compressing the game's JavaScript and WebAssembly for the browser"
   VERBATIM)
 add_custom_target(rcg_web_game ALL

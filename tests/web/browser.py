@@ -217,7 +217,9 @@ class Keyboard:
 class WebGame(Keyboard):
     """The game in one Chromium tab."""
 
-    def __init__(self, session, site_dir):
+    def __init__(self, session, site_dir, bits_per_second=None):
+        """With `bits_per_second`, the tab's network is throttled to that rate (both ways, 40 ms
+        latency) from before the page is fetched."""
         self.session = session
         self.server = Server(site_dir)
         self.profile = tempfile.mkdtemp(prefix="profile-", dir=session.temp)
@@ -232,6 +234,11 @@ class WebGame(Keyboard):
             self.driver.set_script_timeout(30)
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                         {"source": AUDIO_TAP})
+            if bits_per_second:
+                self.driver.execute_cdp_cmd("Network.enable", {})
+                self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                    "offline": False, "latency": 40, "downloadThroughput": bits_per_second / 8,
+                    "uploadThroughput": bits_per_second / 8})
             self.driver.get(self.server.url)
         except BaseException:
             self.quit()
@@ -293,6 +300,13 @@ class WebGame(Keyboard):
                  f"a frame on the 480 x 800 canvas within {timeout} s", "a blank canvas",
                  self.screenshot("blank"))
         return frame
+
+    def frame_drawn(self):
+        """Whether the game has drawn on the canvas, from one row of it (cheap to ask often)."""
+        return self.driver.execute_script(
+            "var canvas = document.getElementById('canvas');"
+            "var row = canvas.getContext('2d').getImageData(0, 0, canvas.width, 1).data;"
+            "return row.some(function (value, i) { return i % 4 !== 3 && value > 0; });")
 
     def frame(self):
         width, height, data = self.driver.execute_script(READ_CANVAS)
@@ -360,6 +374,11 @@ class WebSession(harness.Session):
             shutil.rmtree(self.temp, ignore_errors=True)
         return False
 
+    def package_sizes(self):
+        """The size of each file in the package, by its name."""
+        with zipfile.ZipFile(self.package_zip) as archive:
+            return {info.filename: info.file_size for info in archive.infolist()}
+
     def next_path(self, label):
         self.shots += 1
         return os.path.join(self.artifacts_dir, f"{self.shots:03d}-{label}.png")
@@ -381,8 +400,8 @@ class WebSession(harness.Session):
         os.remove(data)
         return site
 
-    def open_game(self, site=None):
-        game = WebGame(self, site or self.site)
+    def open_game(self, site=None, bits_per_second=None):
+        game = WebGame(self, site or self.site, bits_per_second)
         self.games.append(game)
         return game
 
