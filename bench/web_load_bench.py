@@ -22,6 +22,7 @@ for scripts/bench. A missed target is reported, not failed.
 import argparse
 import base64
 import os
+import shutil
 import socketserver
 import statistics
 import sys
@@ -243,7 +244,8 @@ def main():
                           f"after the navigation started ({last_byte:.0f} ms: the last byte "
                           f"in), {sent / 1e6:.3f} MB sent", flush=True)
         if args.shots:
-            os.makedirs(args.shots, exist_ok=True)
+            shutil.rmtree(args.shots, ignore_errors=True)  # only this run's pictures
+            os.makedirs(args.shots)
             for name, _ in builds:
                 ms, _, _ = load_once(os.path.join(sites, name), PROFILES[0], (args.shots, name))
                 print(f"{PROFILES[0][0]}, {name}, with screenshots every {SHOT_EVERY_S} s "
