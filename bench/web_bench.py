@@ -253,10 +253,10 @@ def main():
            abs(fast - 60) <= 0.5)
     result("browser: load time to the first title frame (127.0.0.1)",
            f"{normal['load_ms']:.0f} ms", "-", None)
-    wasm = sizes["racing-car-game.wasm"]
-    data = sizes["racing-car-game.data"]
+    wasm = sizes["racing-car-game.wasm.gz"]
+    data = sizes["racing-car-game.data.gz"]
     total = sum(sizes.values())
-    result("browser: wasm + data", f"{(wasm + data) / 1e6:.2f} MB (wasm {wasm / 1e6:.2f}, data "
+    result("browser: wasm + data, gzip-compressed", f"{(wasm + data) / 1e6:.2f} MB (wasm {wasm / 1e6:.2f}, data "
            f"{data / 1e6:.2f}; the whole page {total / 1e6:.2f}, zipped "
            f"{os.path.getsize(args.package) / 1e6:.2f})", "< 8 MB", wasm + data < 8e6)
     return 0

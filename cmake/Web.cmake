@@ -1,11 +1,16 @@
 # The browser build (emscripten). Everything a web server needs ends up in
 # ${CMAKE_BINARY_DIR}/site:
 #   index.html               the page (web/index.html)
-#   racing-car-game.js/.wasm the game
-#   racing-car-game.data     the asset folder, unpacked at /assets before main
-#                            starts; the working directory is /, so the asset
-#                            root is the same rule as on the desktop
+#   racing-car-game.js.gz    the game's JavaScript, gzip-compressed
+#   racing-car-game.wasm.gz  the game's WebAssembly, gzip-compressed
+#   racing-car-game.data.gz  the asset folder, gzip-compressed, unpacked at
+#                            /assets before main starts; the working directory
+#                            is /, so the asset root is the same rule as on the
+#                            desktop
 #   racing-car-game-data.js  the loader of that package
+# The page fetches the three .gz files itself, shows how much has arrived and
+# unpacks them as they come (web/index.html). The uncompressed
+# racing-car-game.js, .wasm and .data stay beside them, for nothing to fetch.
 set(RCG_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 
 # emscripten keeps a config file for its own SDL2 "port", which downloads SDL2 when
@@ -31,6 +36,7 @@ target_link_options(racing-car-game PRIVATE
   # desktop; ASYNCIFY lets them unwind to the browser and resume afterwards.
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=16384
+  "-sASYNCIFY_ONLY=@${CMAKE_BINARY_DIR}/web-asyncify-only.txt"
   -sALLOW_MEMORY_GROWTH
   # main returning (after a fatal failure) ends the runtime: the page learns
   # of it through Module.onExit, and nothing of the game is left running.
@@ -42,6 +48,44 @@ target_link_options(racing-car-game PRIVATE
   "@${CMAKE_BINARY_DIR}/web-link-helpers.rsp")
 set_property(TARGET racing-car-game APPEND PROPERTY LINK_DEPENDS
   "${PROJECT_SOURCE_DIR}/web/create-context.js")
+# ASYNCIFY instruments only the functions that can be on the stack when the game
+# waits: every call in them may unwind to the browser and resume. Left to itself
+# it instruments every function that may reach an indirect call or a call inside
+# a try (exceptions go through JavaScript's invoke_ helpers), which is most of
+# the program and made the WebAssembly half as large again (2.28 MB against
+# 1.57). The waits: the pacer's (through its TimeSource's std::function), the
+# pauses (pause_the_game), and SDL's present, which hands the page back to the
+# browser with emscripten_sleep(0) after drawing the canvas (through its video
+# driver's function pointer). A function missing here makes the game fail at its
+# first wait through it, which the browser tests see; a name here that the
+# optimiser inlined away is only warned about, so the callers of each are listed
+# too. "*" matches anything; no entry may hold a comma.
+set(rcg_asyncify_only
+  main
+  __main_argc_argv
+  "*::play()"
+  "run_main_loop(*)"
+  "Game::process_events()"
+  "Game::handle_menu_event(*)"
+  "Game::start_race()"
+  "Game::run_logic(*)"
+  "Game::crash_into(*)"
+  "Game::collide(*)"
+  "Car::draw_crash(*) const"
+  "*::pause_the_game(int)"
+  "sleep_seconds(*)"
+  "sleep_on_platform(*)"
+  "Screen::present()"
+  SDL_UpdateWindowSurface
+  SDL_UpdateWindowSurfaceRects
+  Emscripten_UpdateWindowFramebuffer
+  "FramePacer::wait()"
+  "std::__2::__function::__func<void (*)(std::__2::chrono::time_point<*>)*>::operator()(*)"
+  "precise_wait_until(*)")
+list(JOIN rcg_asyncify_only "\n" rcg_asyncify_lines)
+file(WRITE "${CMAKE_BINARY_DIR}/web-asyncify-only.txt" "${rcg_asyncify_lines}\n")
+set_property(TARGET racing-car-game APPEND PROPERTY LINK_DEPENDS
+  "${CMAKE_BINARY_DIR}/web-asyncify-only.txt")
 # JavaScript helpers that SDL's browser audio calls from its inline scripts. Their
 # names begin with "$", which CMake cannot pass on a link line intact; emcc reads
 # them from this response file instead.
@@ -52,18 +96,35 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(RCG_FILE_PACKAGER "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py" CACHE FILEPATH
   "emscripten's file_packager.py, which packs the asset folder")
 file(GLOB_RECURSE rcg_asset_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*")
+# zopfli writes FILE.gz beside FILE: gzip that any gzip reader unpacks, 3 % smaller
+# than gzip -9 makes it here (55 kB less, one pass; more passes gain 7 kB more).
+# Its header holds no name or time, so the same file gives the same bytes.
+find_program(RCG_ZOPFLI zopfli REQUIRED)
+set(rcg_gzip "${RCG_ZOPFLI}" --i1)
 add_custom_command(
-  OUTPUT "${RCG_SITE_DIR}/racing-car-game.data" "${RCG_SITE_DIR}/racing-car-game-data.js"
+  OUTPUT "${RCG_SITE_DIR}/racing-car-game.data.gz" "${RCG_SITE_DIR}/racing-car-game-data.js"
   COMMAND "${Python3_EXECUTABLE}" "${RCG_FILE_PACKAGER}" racing-car-game.data
           --preload "${PROJECT_SOURCE_DIR}/assets@/assets"
           --js-output=racing-car-game-data.js --no-node
+  COMMAND ${rcg_gzip} racing-car-game.data
   WORKING_DIRECTORY "${RCG_SITE_DIR}"
   DEPENDS ${rcg_asset_files}
   COMMENT "Packing assets/ for the browser"
   VERBATIM)
+# DEPENDS on the target: run again whenever the game is linked again.
+add_custom_command(
+  OUTPUT "${RCG_SITE_DIR}/racing-car-game.wasm.gz" "${RCG_SITE_DIR}/racing-car-game.js.gz"
+  COMMAND ${rcg_gzip} racing-car-game.wasm
+  COMMAND ${rcg_gzip} racing-car-game.js
+  WORKING_DIRECTORY "${RCG_SITE_DIR}"
+  DEPENDS racing-car-game
+  COMMENT "Compressing the game's JavaScript and WebAssembly for the browser"
+  VERBATIM)
+add_custom_target(rcg_web_game ALL
+  DEPENDS "${RCG_SITE_DIR}/racing-car-game.wasm.gz" "${RCG_SITE_DIR}/racing-car-game.js.gz")
 configure_file("${PROJECT_SOURCE_DIR}/web/index.html" "${RCG_SITE_DIR}/index.html" COPYONLY)
 add_custom_target(rcg_web_assets ALL
-  DEPENDS "${RCG_SITE_DIR}/racing-car-game.data" "${RCG_SITE_DIR}/racing-car-game-data.js")
+  DEPENDS "${RCG_SITE_DIR}/racing-car-game.data.gz" "${RCG_SITE_DIR}/racing-car-game-data.js")
 add_dependencies(racing-car-game rcg_web_assets)
 
 # Read by scripts/package (the version in the zip's name).

@@ -3,13 +3,17 @@
 
     python3 tools/music.py OUT.wav
 
-Sixteen bars in A minor (Am F C G), four-on-the-floor drums, a
-sawtooth bass, a soft chord pad, a plucked arpeggio and a square-wave
-lead.  Every note is synthesised by sox into a slot of a whole number
+Twelve bars in A minor (Am F C G): four of drums, bass, pad and
+arpeggio, then the square-wave lead's two melodies of four bars each,
+over four-on-the-floor drums, a sawtooth bass, a soft chord pad and a
+plucked arpeggio.  Every note is synthesised by sox into a slot of a whole number
 of sixteenths and faded to silence at the end of its slot, tracks are
 built by joining slots, then mixed.  The lead's echo tail that runs past
 the last bar is folded back onto the first bar, so the file loops
-without a seam.
+without a seam.  The mix is rendered at 44.1 kHz and written at
+22.05 kHz, and the loop ends after the second melody (it had a
+reprise of the first for four bars more): 1.04 MB against 2.76 MB, for
+the browser's download.
 """
 import os
 import shutil
@@ -17,10 +21,11 @@ import subprocess
 import sys
 import tempfile
 
-RATE = 44100
+RATE = 44100           # synthesis
+FILE_RATE = 22050      # race.wav
 STEP = 5400            # samples per sixteenth note: about 122.5 beats a minute
 BAR = 16               # sixteenths per bar
-BARS = 16
+BARS = 12
 TOTAL = STEP * BAR * BARS
 
 NOTE_INDEX = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}
@@ -188,8 +193,6 @@ MELODY_B = [
     [("G5", 3), ("G5", 1), ("E5", 2), ("C5", 2), ("E5", 2), ("G5", 4), ("C6", 2)],
     [("B5", 4), ("A5", 2), ("G5", 2), ("D5", 4), (None, 4)],
 ]
-MELODY_END = MELODY_A[:3] + [
-    [("D5", 4), ("B4", 2), ("G4", 2), (None, 8)]]
 
 
 def compose():
@@ -234,8 +237,6 @@ def compose():
             phrase = MELODY_A[b % 4]
         elif 8 <= b < 12:
             phrase = MELODY_B[b % 4]
-        elif b >= 12:
-            phrase = MELODY_END[b % 4]
         else:
             phrase = []
         pos = s0
@@ -284,7 +285,15 @@ def main():
             args += ["-v", vol, paths[name]]
         mixed = os.path.join(work, "mix.wav")
         R.sox(*args, mixed)
-        R.sox(mixed, "-b", 16, "-e", "signed-integer", out,
+        # The file is half the rate of the synthesis, which keeps everything up
+        # to 11 kHz. The resampler's filter sees past both ends of what it
+        # reads, so it reads three copies of the loop and the middle one is
+        # kept: its ends fit each other as in the loop, without a seam.
+        tiled = os.path.join(work, "mix_x3.wav")
+        R.sox(mixed, mixed, mixed, tiled)
+        loop = TOTAL * FILE_RATE // RATE
+        R.sox(tiled, "-b", 16, "-e", "signed-integer", out,
+              "rate", "-v", FILE_RATE, "trim", "%ds" % loop, "%ds" % loop,
               "gain", "-n", "-1")
     finally:
         if not os.environ.get("KEEP_MUSIC_WORK"):

@@ -10,6 +10,7 @@ Everything started here is stopped by its PID in `finally` blocks.
 """
 
 import base64
+import gzip
 import http.server
 import os
 import shutil
@@ -216,7 +217,9 @@ class Keyboard:
 class WebGame(Keyboard):
     """The game in one Chromium tab."""
 
-    def __init__(self, session, site_dir):
+    def __init__(self, session, site_dir, bits_per_second=None):
+        """With `bits_per_second`, the tab's network is throttled to that rate (both ways, 40 ms
+        latency) from before the page is fetched."""
         self.session = session
         self.server = Server(site_dir)
         self.profile = tempfile.mkdtemp(prefix="profile-", dir=session.temp)
@@ -231,6 +234,11 @@ class WebGame(Keyboard):
             self.driver.set_script_timeout(30)
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                         {"source": AUDIO_TAP})
+            if bits_per_second:
+                self.driver.execute_cdp_cmd("Network.enable", {})
+                self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                    "offline": False, "latency": 40, "downloadThroughput": bits_per_second / 8,
+                    "uploadThroughput": bits_per_second / 8})
             self.driver.get(self.server.url)
         except BaseException:
             self.quit()
@@ -292,6 +300,13 @@ class WebGame(Keyboard):
                  f"a frame on the 480 x 800 canvas within {timeout} s", "a blank canvas",
                  self.screenshot("blank"))
         return frame
+
+    def frame_drawn(self):
+        """Whether the game has drawn on the canvas, from one row of it (cheap to ask often)."""
+        return self.driver.execute_script(
+            "var canvas = document.getElementById('canvas');"
+            "var row = canvas.getContext('2d').getImageData(0, 0, canvas.width, 1).data;"
+            "return row.some(function (value, i) { return i % 4 !== 3 && value > 0; });")
 
     def frame(self):
         width, height, data = self.driver.execute_script(READ_CANVAS)
@@ -359,13 +374,18 @@ class WebSession(harness.Session):
             shutil.rmtree(self.temp, ignore_errors=True)
         return False
 
+    def package_sizes(self):
+        """The size of each file in the package, by its name."""
+        with zipfile.ZipFile(self.package_zip) as archive:
+            return {info.filename: info.file_size for info in archive.infolist()}
+
     def next_path(self, label):
         self.shots += 1
         return os.path.join(self.artifacts_dir, f"{self.shots:03d}-{label}.png")
 
     def site_without(self, name):
         """A copy of the package whose asset data leaves out assets/`name`, packed again with
-        emscripten's file packager as the build packs it."""
+        emscripten's file packager and gzip-compressed as the build packs it."""
         site = os.path.join(self.temp, f"site-without-{name.replace('/', '-')}")
         shutil.copytree(self.site, site)
         assets = os.path.join(self.temp, "assets-" + os.path.basename(site))
@@ -374,10 +394,14 @@ class WebSession(harness.Session):
         subprocess.run([sys.executable, self.file_packager, "racing-car-game.data",
                         "--preload", f"{assets}@/assets", "--js-output=racing-car-game-data.js",
                         "--no-node"], cwd=site, check=True, capture_output=True, timeout=120)
+        data = os.path.join(site, "racing-car-game.data")
+        with open(data, "rb") as packed, open(data + ".gz", "wb") as out:
+            out.write(gzip.compress(packed.read(), compresslevel=9, mtime=0))
+        os.remove(data)
         return site
 
-    def open_game(self, site=None):
-        game = WebGame(self, site or self.site)
+    def open_game(self, site=None, bits_per_second=None):
+        game = WebGame(self, site or self.site, bits_per_second)
         self.games.append(game)
         return game
 

@@ -13,6 +13,7 @@ path when one does not. The steps of a race are the end-to-end tests' own
 
 import argparse
 import os
+import re
 import sys
 import time
 
@@ -74,6 +75,51 @@ def case_page(session):
 
     check_keys_do_not_scroll(game, "while the game runs")
     print(f"  page screenshot: {page}")
+
+
+LOADING_LINE = re.compile(r"^Loading… (\d+\.\d) of (\d+\.\d) MB \((\d+) %\)$")
+READ_STATUS = """
+var box = document.getElementById('status');
+return [getComputedStyle(box).display, document.getElementById('status-text').textContent,
+        document.getElementById('progress-done').style.width];
+"""
+
+
+def case_loading_progress(session):
+    """On a slow link the page says how much of its download has arrived, of the whole, and
+    the bar grows with it; the line goes once the game runs."""
+    total = sum(size for name, size in session.package_sizes().items() if name.endswith(".gz"))
+    game = session.open_game(bits_per_second=4e6)  # about 6 s for the whole download
+    seen, shot = [], None
+    give_up = time.monotonic() + 90
+    while not game.frame_drawn():
+        display, text, width = game.script(READ_STATUS)
+        line = LOADING_LINE.match(text)
+        if line and (not seen or seen[-1][:2] != (text, width)):
+            seen.append((text, width, line))
+            if shot is None and int(line.group(3)) >= 30:
+                shot = game.page_screenshot("loading")
+        check(time.monotonic() < give_up and game.running(), "the page loads",
+              "the title screen drawn within 90 s", f"{text!r} after {len(seen)} progress lines")
+        time.sleep(0.1)
+    check(len(seen) >= 3, "the progress line while the files arrive",
+          'three or more lines "Loading… X of Y MB (N %)"', f"{[t for t, _, _ in seen]}")
+    shares = [int(line.group(3)) for _, _, line in seen]
+    check(shares == sorted(shares) and shares[0] < shares[-1], "the share of the download",
+          "rising from line to line", f"{shares}")
+    check(shares[0] <= 25, "the first progress line", "before a quarter of the download",
+          f"at {shares[0]} %")
+    totals = {line.group(2) for _, _, line in seen}
+    check(totals == {f"{total / 1e6:.1f}"}, "the total in the progress line",
+          f"{total / 1e6:.1f} MB, the compressed files of the package", f"{sorted(totals)} MB")
+    bars = [(width, f"{line.group(3)}%") for _, width, line in seen]
+    check(all(width == share for width, share in bars), "the bar under the line",
+          "as wide as the share", f"{bars}")
+    run_e2e.wait_for_title(session, game, score=0, timeout=30)
+    display = wait_until(lambda: game.script(READ_STATUS)[0] == "none", 5, 0.1)
+    check(display, "once the game runs: the progress line", "gone", f"{game.script(READ_STATUS)}")
+    print(f"  {len(seen)} progress lines, {shares[0]} % to {shares[-1]} % of "
+          f"{total / 1e6:.1f} MB; page screenshot: {shot}")
 
 
 def check_keys_do_not_scroll(game, when):
@@ -242,6 +288,7 @@ CASES = {
     "crash": case_crash,
     "audio": case_audio,
     "missing_menu_car": case_missing_menu_car,
+    "loading_progress": case_loading_progress,
 }
 
 
