@@ -1,8 +1,12 @@
 #include "bench_support.hpp"
 
+#include "fakes.hpp"
+#include "game.hpp"
+
 #include <SDL_stdinc.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <filesystem>
 
 void use_headless_drivers() {
@@ -34,4 +38,13 @@ std::string fixed(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+void start_endless_race(Game& game) {
+    press(SDLK_SPACE);
+    game.process_events();
+    if (game.menu_on) {
+        throw std::runtime_error("Space did not start a race");
+    }
+    game.player.x = -game.player.width;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+class Game;
+
 // Helpers shared by the benchmark programs.
 
 // Selects SDL's dummy video and audio drivers (unless the environment already
@@ -24,3 +26,9 @@ void print_info(const std::string& figure, const std::string& measured);
 
 // A number with a fixed count of decimals.
 std::string fixed(double value, int decimals);
+
+// Starts a race as the player would, then parks the player car just beyond
+// the left edge, where no traffic car can reach it: the race then goes on
+// for as long as the benchmark runs, with placements and collisions as they
+// come, instead of ending in a crash.
+void start_endless_race(Game& game);

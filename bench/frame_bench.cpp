@@ -39,18 +39,6 @@ struct Stage {
 
 Stage* stage = nullptr;
 
-// Starts a race as the player would, then parks the player car just beyond
-// the left edge, where no traffic car can reach it: the race then goes on
-// for as long as the benchmark runs, with placements and collisions as they
-// come, instead of ending in a crash.
-void start_endless_race(Game& game) {
-    press(SDLK_SPACE);
-    game.process_events();
-    if (game.menu_on) {
-        throw std::runtime_error("Space did not start a race");
-    }
-    game.player.x = -game.player.width;
-}
 
 void race_frame(Game& game, Screen& screen) {
     game.run_logic(screen);

@@ -69,16 +69,6 @@ Percentiles time_presents(Screen& screen, const std::function<void()>& draw) {
     return {times[times.size() / 2], times[times.size() * 99 / 100]};
 }
 
-// A race that goes on for as long as the benchmark runs: the player car
-// parked beyond the left edge, where no traffic car reaches it.
-void start_endless_race(Game& game) {
-    press(SDLK_SPACE);
-    game.process_events();
-    if (game.menu_on) {
-        throw std::runtime_error("Space did not start a race");
-    }
-    game.player.x = -game.player.width;
-}
 
 // A screen presented at `scale` as the game does where the window has that
 // size: the dummy driver lets the window be resized to it.

@@ -1167,17 +1167,8 @@ GRAY_LEVEL = harness.GRAY[0]
 def scaled_player_span(frame):
     """(left, right) of the one car on the bottom rows of a scaled race frame, or None."""
     rows = range(frame.height - 1, frame.height - 1 - int(81 * frame.height / harness.HEIGHT), -1)
-    columns = [x for x in range(frame.width)
-               if any(not _is_road_scaled(frame.pixel(x, y)) for y in rows)]
-    if not columns:
-        return None
-    runs = [[columns[0], columns[0]]]
-    for x in columns[1:]:
-        if x <= runs[-1][1] + 3:
-            runs[-1][1] = x
-        else:
-            runs.append([x, x])
-    return tuple(runs[0]) if len(runs) == 1 else None
+    return screens.single_span([x for x in range(frame.width)
+                                if any(not _is_road_scaled(frame.pixel(x, y)) for y in rows)])
 
 
 def check_player_car_in_view(session, game, title, scale):

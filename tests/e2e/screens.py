@@ -178,6 +178,12 @@ def player_span(frame):
             if not _is_road(frame.pixel(x, y)):
                 columns.append(x)
                 break
+    return single_span(columns)
+
+
+def single_span(columns):
+    """(first, last) of `columns` (ascending) where they make one run with gaps of at most 3
+    (a car's own dark pixels), or None when they are empty or make more than one."""
     if not columns:
         return None
     runs = [[columns[0], columns[0]]]
@@ -186,9 +192,7 @@ def player_span(frame):
             runs[-1][1] = x
         else:
             runs.append([x, x])
-    if len(runs) != 1:
-        return None
-    return tuple(runs[0])
+    return tuple(runs[0]) if len(runs) == 1 else None
 
 
 def bottom_touched(frame, span):
