@@ -299,8 +299,12 @@ class XServer:
         area = self.numbers("root", "_NET_WORKAREA")
         if area and len(area) >= 4:
             return tuple(area[:4])
+        return (0, 0) + self.screen_size()
+
+    def screen_size(self):
+        """(width, height) of the root window."""
         root = self.run("xwininfo", "-root").stdout.decode()
-        return (0, 0, int(re.search(r"Width: (\d+)", root).group(1)),
+        return (int(re.search(r"Width: (\d+)", root).group(1)),
                 int(re.search(r"Height: (\d+)", root).group(1)))
 
     def frame_extents(self, window_id):
@@ -449,6 +453,12 @@ class Desktop:
                     ready, _, _ = select.select([dock.stdout], [], [], 20)
                     check(ready and dock.stdout.readline().strip() == b"ready", "the dock opens",
                           '"ready" within 20 s', f"nothing; the log is {log_path}")
+                    # The window manager takes the dock's reservation into the work area a
+                    # moment after the dock is up, in its own time.
+                    bottom = x.screen_size()[1] - dock_height
+                    check(wait_until(lambda: sum(x.work_area()[1::2]) <= bottom, 20, 0.1),
+                          f"{window_manager or 'the X server'} leaves the dock out of the work area",
+                          f"a work area ending at y = {bottom} within 20 s", f"{x.work_area()}")
         except BaseException:
             self.stop()
             raise
