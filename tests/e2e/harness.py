@@ -448,20 +448,31 @@ class Desktop:
                         "xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout.decode(), 20, 0.1), f"{window_manager} starts", "_NET_SUPPORTING_WM_CHECK on "
                           "the root window within 20 s", f"none; its log is {log_path}")
                 if dock_height:
-                    dock = self._start([self.DOCK_PYTHON, "-B", self.DOCK, str(dock_height)], log,
-                                       stdout=subprocess.PIPE)
-                    ready, _, _ = select.select([dock.stdout], [], [], 20)
-                    check(ready and dock.stdout.readline().strip() == b"ready", "the dock opens",
-                          '"ready" within 20 s', f"nothing; the log is {log_path}")
-                    # The window manager takes the dock's reservation into the work area a
-                    # moment after the dock is up, in its own time.
-                    bottom = x.screen_size()[1] - dock_height
-                    check(wait_until(lambda: sum(x.work_area()[1::2]) <= bottom, 20, 0.1),
-                          f"{window_manager or 'the X server'} leaves the dock out of the work area",
-                          f"a work area ending at y = {bottom} within 20 s", f"{x.work_area()}")
+                    self._open_dock(window_manager, dock_height, log, log_path)
         except BaseException:
             self.stop()
             raise
+
+    def _open_dock(self, window_manager, dock_height, log, log_path):
+        """Opens the dock and waits until the window manager has taken it out of the work area.
+        A window manager that has only just announced itself may not manage a window mapped in
+        that moment (openbox on Debian 13 leaves its work area whole then): a dock that is not
+        taken into account within a few seconds is opened again, until a deadline."""
+        bottom = self.x.screen_size()[1] - dock_height
+        deadline = time.monotonic() + 30
+        while True:
+            dock = self._start([self.DOCK_PYTHON, "-B", self.DOCK, str(dock_height)], log,
+                               stdout=subprocess.PIPE)
+            ready, _, _ = select.select([dock.stdout], [], [], 20)
+            check(ready and dock.stdout.readline().strip() == b"ready", "the dock opens",
+                  '"ready" within 20 s', f"nothing; the log is {log_path}")
+            if wait_until(lambda: sum(self.x.work_area()[1::2]) <= bottom, 3, 0.1):
+                return
+            check(time.monotonic() < deadline,
+                  f"{window_manager or 'the X server'} leaves the dock out of the work area",
+                  f"a work area ending at y = {bottom} within 30 s", f"{self.x.work_area()}")
+            self.processes.remove(dock)
+            stop_process(dock)
 
     def _start(self, command, log, stdout=None):
         process = subprocess.Popen(command, env=self.x.env, stdin=subprocess.DEVNULL,
