@@ -2,6 +2,9 @@
 
 #include <SDL_pixels.h>
 
+// The window's title, and the failure box's.
+inline constexpr const char* GAME_TITLE = "Racing Car Game";
+
 inline constexpr int SCREEN_WIDTH = 480;
 inline constexpr int SCREEN_HEIGHT = 800;
 inline constexpr int CAR_COUNT = 3;

@@ -1,5 +1,6 @@
 #include "fatal_error.hpp"
 
+#include "constants.hpp"
 #include "error_console.hpp"
 #include "media.hpp"
 #include "report_box.hpp"
@@ -43,12 +44,12 @@ void fail_file(const std::string& what, const std::string& path, const std::stri
 void report_fatal(const std::string& message) {
     connect_stderr_to_console();
     std::cerr << "Racing Car Game: " << message << std::endl;
-    if (!display_may_be_there() || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Racing Car Game",
-                                                            message.c_str(), nullptr) == 0) {
+    if (!display_may_be_there() ||
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, GAME_TITLE, message.c_str(), nullptr) == 0) {
         return;
     }
     const std::string box_error = sdl_error_text();
-    if (!show_report_in_desktop_box("Racing Car Game", message) && video_shows_windows()) {
+    if (!show_report_in_desktop_box(GAME_TITLE, message) && video_shows_windows()) {
         // Without this line a player whose box cannot be drawn (on X11, when the
         // core fonts are missing) would never learn why nothing showed up. Where
         // no display could be reached at all, the report says so already.

@@ -20,6 +20,18 @@ StartState& start_state() {
     return state;
 }
 
+// SDL's drivers that run without showing anything to anyone. SDL 2 falls back
+// to one of them when no display can be reached; the game then only uses
+// them when asked to through SDL's own SDL_VIDEODRIVER variable (or hint).
+bool shows_no_window(const char* driver) {
+    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+        if (driver && SDL_strcasecmp(driver, invisible) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool video_driver_requested() {
     const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     return requested && *requested;
@@ -71,15 +83,6 @@ void open_audio(StartState& state) {
 
 }  // namespace
 
-bool shows_no_window(const char* driver) {
-    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
-        if (driver && SDL_strcasecmp(driver, invisible) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool windowless_video_requested() {
     return shows_no_window(SDL_GetHint(SDL_HINT_VIDEODRIVER));
 }
@@ -123,4 +126,6 @@ std::string restart_video() {
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? "" : SDL_GetError();
 }
 
-bool video_shows_no_window() { return shows_no_window(SDL_GetCurrentVideoDriver()); }
+bool video_shows_no_window() {
+    return shows_no_window(SDL_GetCurrentVideoDriver());
+}

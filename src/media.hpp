@@ -25,11 +25,8 @@ inline constexpr int MIXING_CHANNELS = 16;
 inline constexpr int MUSIC_VOLUME = MIX_MAX_VOLUME * 3 / 8;
 inline constexpr int EFFECT_VOLUME = MIX_MAX_VOLUME / 2;
 
-// SDL's drivers that run without showing anything to anyone. SDL 2 falls back
-// to one of them when no display can be reached; the game then only uses
-// them when asked to through SDL's own SDL_VIDEODRIVER variable (or hint).
-bool shows_no_window(const char* driver);
-// Whether SDL_VIDEODRIVER (or its hint) asks for such a driver.
+// Whether SDL_VIDEODRIVER (or its hint) asks for a driver that shows nothing
+// to anyone (dummy, offscreen, evdev).
 bool windowless_video_requested();
 
 bool audio_is_open();

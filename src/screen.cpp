@@ -24,7 +24,7 @@ void check_video_started() {
 // given up for a second try never flashes onto the screen.
 SDL_Window* create_window() {
     SDL_Window* window =
-        SDL_CreateWindow("Racing Car Game", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+        SDL_CreateWindow(GAME_TITLE, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                          SCREEN_WIDTH, SCREEN_HEIGHT, SDL_WINDOW_HIDDEN);
     if (!window) {
         fail_sdl("cannot open the window");
