@@ -167,7 +167,15 @@ def case_viewports(session):
             return shown if (shown["innerWidth"], shown["innerHeight"]) == (width, height) \
                 else None
 
-        shown = wait_until(layout, 5, 0.1)
+        # The page fits the canvas in its own resize handler, a moment after the viewport
+        # changes: the layout counts once two reads 0.2 s apart agree.
+        last = [None]
+
+        def settled_layout():
+            previous, last[0] = last[0], layout()
+            return last[0] if last[0] is not None and last[0] == previous else None
+
+        shown = wait_until(settled_layout, 5, 0.2)
         check(shown, f"a viewport of {width} x {height}", "window.innerWidth x innerHeight",
               f"{layout()}")
         where = f"viewport {width} x {height}"
