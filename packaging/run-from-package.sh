@@ -5,9 +5,9 @@
 # this script ("exec ./start"), so the signals sent to the .run process arrive here. Before
 # unpacking, the file's header has made sure that programs may run under TMPDIR
 # (run-tmpdir-check.sh). This
-# script moves the game and its assets into a private directory made by mktemp -d, checks
-# that the libraries the game needs are installed, starts the game in that directory (the
-# game's asset root is its working directory) and removes the directory when the game ends:
+# script moves the game and its assets into a private directory made by mktemp -d, starts the
+# game in that directory (the game's asset root is its working directory; the game needs no
+# library but the C library) and removes the directory when the game ends:
 # normally, by a fatal failure, or by SIGTERM, SIGINT or SIGHUP, which it passes on to the
 # game as SIGTERM (a quit request) before waiting for it. It exits with the game's status.
 set -u
@@ -35,52 +35,6 @@ on_signal() {
 }
 trap on_signal HUP INT TERM
 
-# Debian package that ships a library, by its soname.
-debian_package_of() {
-    case "$1" in
-        libSDL2-2.0.so.*) echo libsdl2-2.0-0 ;;
-        libSDL2_image-2.0.so.*) echo libsdl2-image-2.0-0 ;;
-        libSDL2_mixer-2.0.so.*) echo libsdl2-mixer-2.0-0 ;;
-        libSDL2_ttf-2.0.so.*) echo libsdl2-ttf-2.0-0 ;;
-        libstdc++.so.*) echo libstdc++6 ;;
-        libgcc_s.so.*) echo libgcc-s1 ;;
-    esac
-}
-
-# Ends the start, naming what to install, when a library that the game needs is missing.
-check_libraries() {
-    command -v ldd >/dev/null 2>&1 || return 0
-    missing=$(ldd ./racing-car-game 2>/dev/null | awk '$2 == "=>" && $3 == "not" { print $1 }')
-    [ -z "$missing" ] && return 0
-    listed=
-    packages=
-    unknown=
-    for library in $missing; do
-        listed="$listed${listed:+ }$library"
-        package=$(debian_package_of "$library")
-        if [ -z "$package" ]; then
-            unknown="$unknown${unknown:+ }$library"
-            continue
-        fi
-        case " $packages " in
-            *" $package "*) ;;
-            *) packages="$packages${packages:+ }$package" ;;
-        esac
-    done
-    {
-        echo "Racing Car Game cannot start: these libraries are missing: $listed"
-        if [ -n "$packages" ]; then
-            echo "On Debian or Ubuntu, install them with:"
-            echo "    sudo apt-get install $packages"
-        fi
-        if [ -n "$unknown" ]; then
-            echo "Install the packages of your system that provide: $unknown"
-        fi
-    } >&2
-    remove_files
-    exit 1
-}
-
 machine=$(uname -m)
 [ "$machine" = x86_64 ] || fail "this file is for x86_64 Linux, not for $machine"
 
@@ -92,7 +46,6 @@ cd "$game_dir" || fail "cannot change to $game_dir"
 rm -rf -- "$staging"
 staging=
 
-check_libraries
 if [ "$signals" -ne 0 ]; then
     remove_files
     exit 143

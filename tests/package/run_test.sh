@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # The self-extracting file: it unpacks into a private temporary directory, starts the game
-# there, and leaves no temporary directory behind however the game ends; it refuses to start
-# when a library is missing, naming the Debian package to install.
+# there, and leaves no temporary directory behind however the game ends.
 # Usage: run_test.sh RUN_FILE
 # shellcheck source=tests/package/lib.sh
 . "$(dirname "$0")/lib.sh"
 run=$(readlink -f "$1")
 tmp=$scratch/tmp  # the .run's TMPDIR: whatever it unpacks goes here
-mkdir "$tmp" "$scratch/elsewhere" "$scratch/bin"
+mkdir "$tmp" "$scratch/elsewhere"
 
 # makeself reports its integrity check on stderr; anything else there would be the game's.
 stderr_is_clean() { ! grep -v 'checksums are OK' "$scratch/stderr" | grep -q .; }
@@ -43,24 +42,5 @@ done
 check "fatal failure: it exited with the game's status 1 (got $exit_status)" test "$exit_status" = 1
 check "fatal failure: the game's report reached stderr" stderr_says "no usable audio device"
 check "fatal failure: it left no temporary directory behind" nothing_left_behind
-
-# A missing library: ldd (as on a machine without SDL2_mixer) reports it not found. Had the
-# game started, it would have stayed on its title screen until the timeout killed it.
-cat >"$scratch/bin/ldd" <<'LDD'
-#!/bin/sh
-/usr/bin/ldd "$@" | sed 's|libSDL2_mixer-2.0.so.0 => .*|libSDL2_mixer-2.0.so.0 => not found|'
-LDD
-chmod +x "$scratch/bin/ldd"
-(cd "$scratch/elsewhere" && "${headless[@]}" TMPDIR="$tmp" PATH="$scratch/bin:$PATH" \
-  timeout -s KILL 30 "$run") >"$scratch/stdout" 2>"$scratch/stderr" </dev/null &&
-  exit_status=0 || exit_status=$?
-check "missing library: it exited with status 1 before starting the game (got $exit_status)" \
-  test "$exit_status" = 1
-check "missing library: it names the library" stderr_says "libSDL2_mixer-2.0.so.0"
-check "missing library: it names the package to install" \
-  stderr_says "sudo apt-get install libsdl2-mixer-2.0-0"
-check "missing library: it names no package that is installed" \
-  bash -c "! grep -qE 'libsdl2-(2.0|image|ttf)' '$scratch/stderr'"
-check "missing library: it left no temporary directory behind" nothing_left_behind
 
 finish
