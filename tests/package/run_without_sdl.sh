@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The .run on a system with no SDL package: run as root in a fresh Debian root, such as
+#   scripts/fresh-machine --release bullseye --file build/package/racing-car-game-1.0.0-linux-x86_64.run \
+#     -- tests/package/run_without_sdl.sh /root/racing-car-game-1.0.0-linux-x86_64.run
+# It installs an X server and what the end-to-end harness needs (scripts/install-deps run-try),
+# makes sure that no SDL library came along, and then plays the .run under Xvfb: the title
+# screen, a race into a crash and back to the title screen with the race's score
+# (tests/e2e's crash case). The game the .run carries, unpacked, then meets every missing asset:
+# its report on stderr and in SDL's message box (the failures_missing case). Screenshots go to
+# ARTIFACTS_DIR (default /root/artifacts).
+# Usage: tests/package/run_without_sdl.sh RUN_FILE [ARTIFACTS_DIR]
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+run=$(readlink -f "$1")
+artifacts=${2:-/root/artifacts}
+
+step() { echo "== $(date -u +%T) $*"; }
+
+step "installing what the test needs"
+"$repo/scripts/install-deps" run-try >/dev/null
+sdl=$( { dpkg-query -W -f='${Package}\n' | grep -i sdl; ldconfig -p | grep -i sdl; } || true)
+if [ -n "$sdl" ]; then
+  echo "FAIL: an SDL library is installed: $sdl" >&2
+  exit 1
+fi
+echo "ok: no SDL package or library on this system ($(. /etc/os-release && echo "$PRETTY_NAME"), $(ldd --version | head -n 1))"
+
+payload=$(mktemp -d)
+trap 'rm -rf "$payload"' EXIT
+"$run" --noexec --target "$payload" >/dev/null
+e2e=(python3 -B "$repo/tests/e2e/run_e2e.py" --assets "$payload/assets")
+
+step "the .run: title screen, a race, a crash, the title screen with the score"
+"${e2e[@]}" --game "$run" --artifacts "$artifacts/crash" crash
+step "its game, unpacked: every missing asset, reported on stderr and in a message box"
+"${e2e[@]}" --game "$payload/racing-car-game" --artifacts "$artifacts/failures" failures_missing
+step "done"
