@@ -1,7 +1,7 @@
 #include "screen.hpp"
 
 #include "constants.hpp"
-#include "display_scale.hpp"
+#include "display.hpp"
 #include "fatal_error.hpp"
 #include "media.hpp"
 
@@ -384,6 +384,7 @@ void Screen::present() {
     if (result != 0) {
         fail_sdl("cannot present the screen");
     }
+    deliver_presented_picture();
     ++presents_;
 }
 

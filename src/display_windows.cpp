@@ -1,7 +1,9 @@
-#include "display_scale.hpp"
+#include "display.hpp"
 
 #include <SDL_hints.h>
 #include <SDL_video.h>
+
+#include <windows.h>
 
 namespace {
 
@@ -25,4 +27,14 @@ double display_scale_factor(int display_index) {
         return 1.0;
     }
     return horizontal_dpi / UNSCALED_DPI;
+}
+
+// GDI may still hold the last copy to the window in its batch, and Wine puts a
+// window's drawing on the screen only when its thread looks at its message
+// queue: so flush the batch and look, leaving every message where it is for
+// SDL.
+void deliver_presented_picture() {
+    GdiFlush();
+    MSG untouched;
+    PeekMessageW(&untouched, nullptr, 0, 0, PM_NOREMOVE);
 }

@@ -1,4 +1,4 @@
-#include "display_scale.hpp"
+#include "display.hpp"
 
 void declare_dpi_awareness() {}
 
@@ -6,3 +6,5 @@ void declare_dpi_awareness() {}
 bool game_sizes_its_window() { return false; }
 
 double display_scale_factor(int) { return 1.0; }
+
+void deliver_presented_picture() {}
