@@ -5,8 +5,12 @@
 // draws things.
 void declare_dpi_awareness() {}
 
-bool game_sizes_its_window() { return true; }
+bool game_sizes_its_window() {
+    return true;
+}
 
-double display_scale_factor(int) { return 1.0; }
+double display_scale_factor(int) {
+    return 1.0;
+}
 
 void deliver_presented_picture() {}

@@ -3,8 +3,12 @@
 void declare_dpi_awareness() {}
 
 // The page scales the canvas to the browser window (web/index.html).
-bool game_sizes_its_window() { return false; }
+bool game_sizes_its_window() {
+    return false;
+}
 
-double display_scale_factor(int) { return 1.0; }
+double display_scale_factor(int) {
+    return 1.0;
+}
 
 void deliver_presented_picture() {}

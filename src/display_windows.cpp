@@ -16,9 +16,13 @@ constexpr float UNSCALED_DPI = 96.0f;
 // covers the process before SDL starts; the hint tells SDL itself): without
 // it Windows stretches the 480x800 bitmap to 720x1200 at 150 %, blurred and
 // taller than most screens.
-void declare_dpi_awareness() { SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2"); }
+void declare_dpi_awareness() {
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+}
 
-bool game_sizes_its_window() { return true; }
+bool game_sizes_its_window() {
+    return true;
+}
 
 double display_scale_factor(int display_index) {
     float horizontal_dpi = 0.0f;

@@ -29,8 +29,8 @@ Music Music::load(const std::string& path) {
     if (!is_wav_file(*bytes)) {
         fail_file(FAILURE, path, "not a WAV file");
     }
-    if (const std::string fault = wav_music_fault(*bytes); !fault.empty()) {
-        fail_file(FAILURE, path, fault);
+    if (const auto fault = wav_music_fault(*bytes)) {
+        fail_file(FAILURE, path, *fault);
     }
     // The mixer streams the track from these bytes while it plays, so the
     // Music keeps them.
@@ -48,4 +48,6 @@ void Music::play_looping() const {
     }
 }
 
-void Music::stop() { Mix_HaltMusic(); }
+void Music::stop() {
+    Mix_HaltMusic();
+}

@@ -13,13 +13,6 @@
 
 namespace {
 
-void check_video_started() {
-    if (!video_start_error().empty()) {
-        throw FatalError("cannot open the window: the video system did not start: " +
-                         video_start_error());
-    }
-}
-
 // Hidden until its drawing surface is known to be usable, so that a window
 // given up for a second try never flashes onto the screen.
 SDL_Window* create_window() {
@@ -53,7 +46,7 @@ bool maps_colours_faithfully(const SDL_Surface* surface) {
 // which framebuffer to use once per start of its video subsystem, so that
 // starts again first.
 void Screen::open_window() {
-    check_video_started();
+    require_video("cannot open the window");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_.reset(create_window());
     surface_ = SDL_GetWindowSurface(window_.get());
@@ -66,10 +59,7 @@ void Screen::open_window() {
                        SDL_GetPixelFormatName(surface_->format->format)
                  : SDL_GetError();
     window_.reset();
-    if (const std::string error = restart_video(); !error.empty()) {
-        throw FatalError("cannot get the window's drawing surface: " + native_error +
-                         "; the video system did not start again: " + error);
-    }
+    restart_video("cannot get the window's drawing surface: " + native_error);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     window_.reset(create_window());
     surface_ = SDL_GetWindowSurface(window_.get());

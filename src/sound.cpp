@@ -15,13 +15,13 @@ constexpr std::uint64_t SOUND_DECODED_MOST_BYTES = 8ull << 20;
 
 constexpr const char* FAILURE = "cannot load the sound";
 
-// Empty when the mixer is closed: loading then fails on its own.
-std::string sound_fault(const std::string& bytes) {
+// Nothing when the mixer is closed: loading then fails on its own.
+std::optional<std::string> sound_fault(const std::string& bytes) {
     int rate = 0;
     Uint16 format = 0;
     int channels = 0;
     if (Mix_QuerySpec(&rate, &format, &channels) == 0) {
-        return "";
+        return std::nullopt;
     }
     const auto frame_bytes = static_cast<std::uint32_t>(SDL_AUDIO_BITSIZE(format) / 8 * channels);
     return wav_sound_fault(bytes, {SOUND_FILE_MOST_BYTES, SOUND_DECODED_MOST_BYTES,
@@ -36,8 +36,8 @@ Sound Sound::load(const std::string& path) {
     if (!is_wav_file(bytes)) {
         fail_file(FAILURE, path, "not a WAV file");
     }
-    if (const std::string fault = sound_fault(bytes); !fault.empty()) {
-        fail_file(FAILURE, path, fault);
+    if (const auto fault = sound_fault(bytes)) {
+        fail_file(FAILURE, path, *fault);
     }
     SdlPtr<SDL_RWops, SDL_RWclose> memory(
         SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
@@ -48,4 +48,6 @@ Sound Sound::load(const std::string& path) {
     return sound;
 }
 
-void Sound::play() const { Mix_PlayChannel(-1, chunk_.get(), 0); }
+void Sound::play() const {
+    Mix_PlayChannel(-1, chunk_.get(), 0);
+}

@@ -33,4 +33,6 @@ void wait_until(Clock::time_point deadline) {
     spin_until(deadline);
 }
 
-void wait_about(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+void wait_about(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}

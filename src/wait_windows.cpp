@@ -85,4 +85,6 @@ void wait_until(Clock::time_point deadline) {
     spin_until(deadline);
 }
 
-void wait_about(std::chrono::milliseconds duration) { Sleep(static_cast<DWORD>(duration.count())); }
+void wait_about(std::chrono::milliseconds duration) {
+    Sleep(static_cast<DWORD>(duration.count()));
+}
