@@ -1,7 +1,8 @@
 #include "picture.hpp"
 
-#include "asset_file.hpp"
+#include "asset_kind.hpp"
 #include "fatal_error.hpp"
+#include "sdl_deleter.hpp"
 
 #include <SDL_image.h>
 #include <SDL_rwops.h>
@@ -93,17 +94,12 @@ std::optional<std::string> png_fault(const std::string& bytes) {
 }  // namespace
 
 Picture Picture::load(const std::string& path) {
-    const std::string bytes =
-        read_asset_file(path, "cannot load the picture", PICTURE_FILE_MOST_BYTES);
-    if (const auto fault = png_fault(bytes)) {
-        fail_file("cannot load the picture", path, *fault);
-    }
-    SdlPtr<SDL_RWops, SDL_RWclose> memory(
-        SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
-    Picture decoded{memory ? IMG_LoadPNG_RW(memory.get()) : nullptr};
-    if (decoded.empty()) {
-        fail_file("cannot load the picture", path);
-    }
+    const AssetKind picture{"cannot load the picture", PICTURE_FILE_MOST_BYTES, png_fault};
+    const std::string bytes = read_checked_asset(path, picture);
+    Picture decoded{decode_asset(bytes, picture, path, [](SDL_RWops* memory) {
+        const SdlPtr<SDL_RWops, SDL_RWclose> taken_over(memory);
+        return IMG_LoadPNG_RW(memory);
+    })};
     Picture converted{SDL_ConvertSurfaceFormat(decoded.surface(), fast_blit_format, 0)};
     if (converted.empty()) {
         fail_file("cannot convert the picture", path);

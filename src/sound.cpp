@@ -1,7 +1,6 @@
 #include "sound.hpp"
 
-#include "asset_file.hpp"
-#include "fatal_error.hpp"
+#include "asset_kind.hpp"
 #include "wav_file.hpp"
 
 namespace {
@@ -13,10 +12,11 @@ constexpr std::uint64_t SOUND_FILE_MOST_BYTES = 64ull << 20;
 // sample rate become many megabytes, and seconds of resampling, at its own.
 constexpr std::uint64_t SOUND_DECODED_MOST_BYTES = 8ull << 20;
 
-constexpr const char* FAILURE = "cannot load the sound";
-
-// Nothing when the mixer is closed: loading then fails on its own.
+// With the mixer closed only the form is checked: loading then fails on its own.
 std::optional<std::string> sound_fault(const std::string& bytes) {
+    if (auto fault = wav_form_fault(bytes)) {
+        return fault;
+    }
     int rate = 0;
     Uint16 format = 0;
     int channels = 0;
@@ -31,21 +31,10 @@ std::optional<std::string> sound_fault(const std::string& bytes) {
 }  // namespace
 
 Sound Sound::load(const std::string& path) {
-    const std::string bytes = read_asset_file(path, "cannot load the sound", SOUND_FILE_MOST_BYTES);
-    // The mixer reads VOC, AIFF and the music formats too, picked by content.
-    if (!is_wav_file(bytes)) {
-        fail_file(FAILURE, path, "not a WAV file");
-    }
-    if (const auto fault = sound_fault(bytes)) {
-        fail_file(FAILURE, path, *fault);
-    }
-    SdlPtr<SDL_RWops, SDL_RWclose> memory(
-        SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
-    Sound sound{memory ? Mix_LoadWAV_RW(memory.get(), 0) : nullptr};
-    if (!sound.chunk_) {
-        fail_file("cannot load the sound", path);
-    }
-    return sound;
+    const AssetKind sound{"cannot load the sound", SOUND_FILE_MOST_BYTES, sound_fault};
+    const std::string bytes = read_checked_asset(path, sound);
+    return Sound{decode_asset(bytes, sound, path,
+                              [](SDL_RWops* memory) { return Mix_LoadWAV_RW(memory, 1); })};
 }
 
 void Sound::play() const {

@@ -193,8 +193,11 @@ std::uint64_t decoded_bytes(const std::string& bytes, const Chunk& format, const
 
 }  // namespace
 
-bool is_wav_file(const std::string& bytes) {
-    return is_riff_wave(bytes) || has_at(bytes, 0, "WAVE");
+std::optional<std::string> wav_form_fault(const std::string& bytes) {
+    if (is_riff_wave(bytes) || has_at(bytes, 0, "WAVE")) {
+        return std::nullopt;
+    }
+    return "not a WAV file";
 }
 
 std::optional<std::string> wav_music_fault(const std::string& bytes) {

@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 
-// True when `bytes` start as a WAV file does: a RIFF file of form "WAVE" (or,
-// as SDL also reads them, a file that starts with the "WAVE" form alone).
-bool is_wav_file(const std::string& bytes);
+// "not a WAV file" unless `bytes` start as a WAV file does: a RIFF file of
+// form "WAVE" (or, as SDL also reads them, a file that starts with the "WAVE"
+// form alone). The mixer reads VOC, AIFF and the music formats too, picked by
+// content, so nothing else may reach it.
+std::optional<std::string> wav_form_fault(const std::string& bytes);
 
 // What in a WAV file would make SDL_mixer's music reader fail unsafely, or
 // nothing when nothing does, looking at the chunks where that reader finds them
