@@ -324,10 +324,9 @@ void Screen::fill(SDL_Color color) {
 }
 
 // SDL_FillRect writes rows of 64 bytes or more with non-temporal stores, which
-// send the pixels past the cache: on the benchmark machine a whole-screen fill
-// took about 210 us that way, and whatever was drawn over it afterwards
-// missed the cache as well (a race frame took about 590 us). Plain stores
-// leave the pixels in the cache for that drawing.
+// send the pixels past the cache, so that whatever is drawn over them
+// afterwards misses the cache as well. Plain stores leave the pixels in the
+// cache for that drawing (bench/frame_bench measures a race frame's work).
 void Screen::fill_area(const SDL_Rect& area, Uint32 value) {
     note_changed(area);
     if (surface_->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface_)) {

@@ -665,8 +665,8 @@ def case_sigpipe_report_to_gone_stderr(session):
 FLOOD_PRESSES_PER_SECOND = 2700
 FLOOD_SECONDS = 16
 # What the game may still gather while the flood runs: SDL's event queue (at most 65535
-# events) and the batch taken from it. Before the fix the game grew by about 1.2 MB a second
-# of flood, without end.
+# events) and the batch taken from it. A game that leaves the flood on the display connection
+# grows by about 1.2 MB a second of it, without end.
 FLOOD_MOST_GROWTH_MB = 12
 FLOOD_QUIT_WITHIN = 10.0  # a 4 s race start pause and a 1 s crash pause may be under way
 
