@@ -55,7 +55,7 @@ void move_stick(SDL_Keycode& held, SDL_Keycode now, std::vector<KeyAction>& acti
 
 std::vector<KeyAction> GameControllers::translate(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_CONTROLLERDEVICEADDED: open(event.cdevice.which); return {};
+        case SDL_CONTROLLERDEVICEADDED: open_new(); return {};
         // SDL lets go of a removed controller's buttons and centres its axes
         // before it reports the removal: the keys it held are released by then.
         case SDL_CONTROLLERDEVICEREMOVED: controllers_.erase(event.cdevice.which); return {};
@@ -66,15 +66,20 @@ std::vector<KeyAction> GameControllers::translate(const SDL_Event& event) {
     }
 }
 
-// A controller that is gone again before it could be opened, or that SDL
-// cannot open, is left out: the game plays on with the others and the keyboard.
-void GameControllers::open(int device_index) {
-    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
-    if (id < 0 || controllers_.count(id) != 0) {
-        return;
-    }
-    if (SDL_GameController* handle = SDL_GameControllerOpen(device_index)) {
-        controllers_[id].handle.reset(handle);
+// The device index in an arrival event may be stale by the time the game
+// handles it (SDL renumbers devices when one goes, and the event was taken off
+// its queue with its batch), so every arrival opens whatever controller is not
+// open yet. One that SDL cannot open is left out: the game plays on with the
+// others and the keyboard.
+void GameControllers::open_new() {
+    for (int index = 0; index < SDL_NumJoysticks(); ++index) {
+        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+        if (id < 0 || controllers_.count(id) != 0 || !SDL_IsGameController(index)) {
+            continue;
+        }
+        if (SDL_GameController* handle = SDL_GameControllerOpen(index)) {
+            controllers_[id].handle.reset(handle);
+        }
     }
 }
 

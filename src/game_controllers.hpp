@@ -27,7 +27,7 @@ private:
         SDL_Keycode stick_y = SDLK_UNKNOWN;
     };
 
-    void open(int device_index);
+    void open_new();
     std::vector<KeyAction> button(const SDL_ControllerButtonEvent& event);
     std::vector<KeyAction> stick(const SDL_ControllerAxisEvent& event);
 

@@ -203,3 +203,20 @@ TEST_F(ControllerTest, InputDuringThePausesWaitsForTheNextCall) {
     EXPECT_FALSE(game().process_events());
     EXPECT_EQ(game().player.dx, -5);
 }
+
+// SDL renumbers the devices when one goes: an arrival already taken off the
+// queue with its batch names a device index that has moved by the time the
+// game handles it.
+TEST_F(ControllerTest, AControllerArrivingAsAnotherGoesIsOpened) {
+    plug_in();
+    std::optional<Pad> second;
+    FakeSleep unplugging_sleep([&](int) { pad_.reset(); });
+    ::press(SDLK_SPACE);
+    second.emplace();
+    EXPECT_FALSE(game().process_events());
+    ASSERT_FALSE(game().menu_on);
+    EXPECT_FALSE(game().process_events());
+    second->press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_FALSE(game().process_events());
+    EXPECT_EQ(game().player.dx, 5);
+}

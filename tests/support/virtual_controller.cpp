@@ -13,6 +13,8 @@ namespace {
     throw std::runtime_error(what + ": " + SDL_GetError());
 }
 
+int live_controllers = 0;
+
 int device_index_of(SDL_JoystickID id) {
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         if (SDL_JoystickGetDeviceInstanceID(i) == id) {
@@ -25,9 +27,6 @@ int device_index_of(SDL_JoystickID id) {
 }  // namespace
 
 VirtualController::VirtualController() {
-    // The dummy video driver's window never has the keyboard focus, and
-    // without it SDL holds back controller input.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -47,11 +46,18 @@ VirtualController::VirtualController() {
     if (!handle_) {
         fail("SDL_GameControllerOpen");
     }
+    // The dummy video driver's window never has the keyboard focus, and
+    // without it SDL holds back controller input.
+    if (live_controllers++ == 0) {
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    }
 }
 
 VirtualController::~VirtualController() {
     unplug();
-    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+    if (--live_controllers == 0) {
+        SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+    }
 }
 
 void VirtualController::press(SDL_GameControllerButton button) { set_button(button, SDL_PRESSED); }
