@@ -1,6 +1,6 @@
 #pragma once
 
-// How the platform scales windows for its displays (display_scale_<platform>.cpp,
+// How the platform's display treats the game's window (display_<platform>.cpp,
 // chosen by CMake).
 
 // Asks the system to leave the window's pixels unscaled, so that the game
@@ -15,3 +15,8 @@ bool game_sizes_its_window();
 // The display's own scale factor (1.5 at 150 %); 1 where the system reports
 // none.
 double display_scale_factor(int display_index);
+
+// Makes sure a picture just copied to the window reaches the screen now, not
+// at the next call into the window system: the crash picture must stay up
+// through the pause that follows it.
+void deliver_presented_picture();

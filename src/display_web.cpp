@@ -1,0 +1,14 @@
+#include "display.hpp"
+
+void declare_dpi_awareness() {}
+
+// The page scales the canvas to the browser window (web/index.html).
+bool game_sizes_its_window() {
+    return false;
+}
+
+double display_scale_factor(int) {
+    return 1.0;
+}
+
+void deliver_presented_picture() {}
