@@ -1,7 +1,5 @@
 #include "game_controllers.hpp"
 
-#include <utility>
-
 namespace {
 
 // A stick axis presses its arrow key once it is pushed past half of its range
