@@ -245,7 +245,7 @@ class Keyboard:
             self.key_up(key)
 
 
-class Gamepad:
+class Gamepad(Keyboard):
     """The page's fake standard gamepad in place of the keyboard: the keys' names press the
     buttons that stand for them."""
 
@@ -261,13 +261,6 @@ class Gamepad:
     def tap(self, key):
         # Held over a few frames: the game samples the gamepad once a frame.
         self.hold(key, 0.1)
-
-    def hold(self, key, seconds):
-        self.key_down(key)
-        try:
-            time.sleep(seconds)
-        finally:
-            self.key_up(key)
 
 
 class WebGame(Keyboard):
