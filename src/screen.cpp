@@ -1,6 +1,7 @@
 #include "screen.hpp"
 
 #include "constants.hpp"
+#include "display_connection.hpp"
 #include "display_scale.hpp"
 #include "fatal_error.hpp"
 #include "media.hpp"
@@ -82,6 +83,7 @@ void Screen::open_window() {
 
 Screen::Screen() {
     open_window();
+    guard_display_connection(window_.get());
     adapts_to_display_ = game_sizes_its_window() && !video_shows_no_window();
     fit_to_display(Placement::centred);
     follow_the_window();

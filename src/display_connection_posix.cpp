@@ -1,0 +1,79 @@
+#include "display_connection.hpp"
+
+#include "fatal_error.hpp"
+
+#include <SDL.h>
+// The X11 part of SDL's window information is declared only where SDL's
+// configuration names the X11 driver, which sdl2-compat's need not do; the
+// game reaches the X11 connection only when SDL says that is what it uses.
+#ifndef SDL_VIDEO_DRIVER_X11
+#define SDL_VIDEO_DRIVER_X11 1
+#endif
+#include <SDL_syswm.h>
+#include <X11/Xlibint.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool connection_lost = false;
+
+// Xlib calls this when the connection to the X server breaks, and ends the
+// process itself as soon as it returns: it may not return, nor throw through
+// Xlib (which would leave the connection's state half changed for SDL to
+// trip over while it shuts down). So the report goes out here, by the same
+// report_fatal as every other failure, and the game exits with status 1.
+extern "C" int report_lost_connection(Display* display) {
+    connection_lost = true;
+    report_fatal(std::string("the connection to the display was lost (the X server ") +
+                 DisplayString(display) + " closed it or went away)");
+    std::exit(1);
+}
+
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+WireToEvent focus_in_to_event = nullptr;
+WireToEvent focus_out_to_event = nullptr;
+
+// The X server marks an event that another client sent with XSendEvent; a
+// real change of focus never carries that mark. SDL answers each FocusIn
+// and FocusOut with a round trip to the server, so a few thousand forged
+// ones a second leave it pumping events for ever, with no frame drawn and
+// no quit request honoured, while Xlib's queue grows without bound. False
+// drops the event before it reaches the queue.
+bool forged(const xEvent* wire) {
+    return (wire->u.u.type & 0x80) != 0;
+}
+
+extern "C" Bool take_focus_in(Display* display, XEvent* event, xEvent* wire) {
+    return forged(wire) ? False : focus_in_to_event(display, event, wire);
+}
+
+extern "C" Bool take_focus_out(Display* display, XEvent* event, xEvent* wire) {
+    return forged(wire) ? False : focus_out_to_event(display, event, wire);
+}
+
+void drop_forged(Display* display, int type, WireToEvent take, WireToEvent& original) {
+    const WireToEvent before = XESetWireToEvent(display, type, take);
+    if (before != take) {
+        original = before;
+    }
+}
+
+}  // namespace
+
+void guard_display_connection(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    XSetIOErrorHandler(report_lost_connection);
+    Display* display = info.info.x11.display;
+    drop_forged(display, FocusIn, take_focus_in, focus_in_to_event);
+    drop_forged(display, FocusOut, take_focus_out, focus_out_to_event);
+}
+
+bool display_connection_lost() {
+    return connection_lost;
+}

@@ -1,0 +1,8 @@
+#include "display_connection.hpp"
+
+// A page draws into its browser, which it cannot lose while it runs.
+void guard_display_connection(SDL_Window*) {}
+
+bool display_connection_lost() {
+    return false;
+}

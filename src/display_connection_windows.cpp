@@ -1,0 +1,9 @@
+#include "display_connection.hpp"
+
+// A Windows program has no connection to a display server to lose, and its
+// focus comes from the system alone.
+void guard_display_connection(SDL_Window*) {}
+
+bool display_connection_lost() {
+    return false;
+}
