@@ -60,12 +60,16 @@ void drop_forged(Display* display, int type, WireToEvent take, WireToEvent& orig
     }
 }
 
+bool x11_info(SDL_Window* window, SDL_SysWMinfo& info) {
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
 }  // namespace
 
 void guard_display_connection(SDL_Window* window) {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    if (!x11_info(window, info)) {
         return;
     }
     XSetIOErrorHandler(report_lost_connection);
@@ -76,4 +80,23 @@ void guard_display_connection(SDL_Window* window) {
 
 bool display_connection_lost() {
     return connection_lost;
+}
+
+// Where XRandR describes the outputs of several X screens, SDL 2 numbers
+// them all in one space in which every screen starts at (0, 0), and so puts
+// every window on the first screen whichever one DISPLAY names. Without XRandR
+// SDL describes only DISPLAY's screen, as one display of that screen's size.
+bool on_the_named_screen(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!x11_info(window, info)) {
+        return true;
+    }
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes) ||
+        XScreenNumberOfScreen(attributes.screen) == DefaultScreen(display)) {
+        return true;
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    return false;
 }

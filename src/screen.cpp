@@ -39,6 +39,21 @@ bool maps_colours_faithfully(const SDL_Surface* surface) {
     return SDL_PIXELLAYOUT(surface->format->format) != SDL_PACKEDLAYOUT_2101010;
 }
 
+// On the screen the system names for new windows, where SDL did not put it
+// there at first (display_connection.hpp).
+SDL_Window* create_window_on_the_named_screen() {
+    SdlPtr<SDL_Window, SDL_DestroyWindow> window(create_window());
+    if (on_the_named_screen(window.get())) {
+        return window.release();
+    }
+    window.reset();
+    if (const std::string error = restart_video(); !error.empty()) {
+        throw FatalError("cannot open the window on the screen the display names: the video "
+                         "system did not start again: " + error);
+    }
+    return create_window();
+}
+
 }  // namespace
 
 // Presents through the X11 (or other native) framebuffer, not through
@@ -56,7 +71,7 @@ bool maps_colours_faithfully(const SDL_Surface* surface) {
 void Screen::open_window() {
     check_video_started();
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window_.reset(create_window());
+    window_.reset(create_window_on_the_named_screen());
     surface_ = SDL_GetWindowSurface(window_.get());
     if (surface_ && maps_colours_faithfully(surface_)) {
         SDL_ShowWindow(window_.get());

@@ -8,6 +8,7 @@ ctypes. Everything started here is stopped by its PID in `finally` blocks.
 
 import array
 import contextlib
+import copy
 import ctypes
 import ctypes.util
 import os
@@ -261,6 +262,13 @@ class XServer:
 
     def stop(self):
         stop_process(self.process)
+
+    def screen(self, number):
+        """The same server, seen through its screen `number` (DISPLAY=:N.number)."""
+        view = copy.copy(self)
+        view.display = f"{self.display}.{number}"
+        view.env = dict(self.env, DISPLAY=view.display)
+        return view
 
     def crash(self):
         """Ends the X server at once (SIGKILL), as a crash would, and reaps it."""

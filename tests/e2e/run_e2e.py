@@ -817,6 +817,31 @@ def quit_while_box_up(session, index, how, number):
         game.stop()
 
 
+def case_second_screen(session):
+    """DISPLAY naming the second screen of an X server with two: the window opens on that
+    screen, centred in it, and the game plays there."""
+    second = session.x.screen(1)
+    game = session.start_game(session.asset_root("root"),
+                              env_changes={"DISPLAY": second.display})
+    game.x = second
+    game.find_window()
+
+    def on(view):
+        return any(window_id == game.window_id for window_id, _ in view.top_level_windows())
+
+    check(on(second) and not on(session.x.screen(0)), "the window opens on the screen named",
+          f"a child of the root window of {second.display}", "on the first screen")
+    width, height = second.screen_size()
+    x, y, _, _ = game.geometry
+    expected = ((width - harness.WIDTH) // 2, (height - harness.HEIGHT) // 2)
+    check((x, y) == expected, "the window is centred on the second screen",
+          f"at {expected} on its {width}x{height}", f"at {(x, y)}")
+    wait_for_title(session, game)
+    since = time.monotonic()
+    second.send_close_message(game.window_id)
+    check_quits(game, since, QUIT_WITHIN, "the close message on the second screen")
+
+
 DISPLAY_LOSS_MODES = [("on the title screen", None), ("in the race start pause", "pause"),
                       ("during a race", "race")]
 DISPLAY_LOST_REPORT = "Racing Car Game: the connection to the display was lost"
@@ -1552,6 +1577,8 @@ XVFB_ARGS = {
     "display_depth16": ["-screen", "0", "480x800x16"],
     # Wide enough for the failure report's message box.
     "display_depth8": ["-screen", "0", "1280x1024x8"],
+    # Two screens, the second of another size than the first.
+    "desktop_second_screen": ["-screen", "1", "1024x900x24"],
 }
 
 CASES = {
@@ -1580,6 +1607,7 @@ CASES = {
     "display_depth16": case_display_depth16,
     "display_depth8": case_display_depth8,
     "desktop_focus_flood": case_focus_flood,
+    "desktop_second_screen": case_second_screen,
     "desktop_quit_while_box_up": table_case(lambda: QUIT_SIGNALS, quit_while_box_up,
                                             "quit signal(s)"),
     "desktop_display_lost": table_case(lambda: DISPLAY_LOSS_MODES, display_lost, "mode(s)"),
