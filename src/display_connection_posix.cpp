@@ -3,14 +3,16 @@
 #include "fatal_error.hpp"
 
 #include <SDL.h>
-// The X11 part of SDL's window information is declared only where SDL's
-// configuration names the X11 driver, which sdl2-compat's need not do; the
-// game reaches the X11 connection only when SDL says that is what it uses.
+// SDL declares the X11 part of its window information only where its build
+// configuration names the X11 driver; the game reads that part only when SDL
+// says, at run time, that X11 is the driver in use.
 #ifndef SDL_VIDEO_DRIVER_X11
 #define SDL_VIDEO_DRIVER_X11 1
 #endif
 #include <SDL_syswm.h>
 #include <X11/Xlibint.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -18,6 +20,7 @@
 namespace {
 
 bool connection_lost = false;
+pid_t guarded_process = 0;
 
 // Xlib calls this when the connection to the X server breaks, and ends the
 // process itself as soon as it returns: it may not return, nor throw through
@@ -25,6 +28,9 @@ bool connection_lost = false;
 // trip over while it shuts down). So the report goes out here, by the same
 // report_fatal as every other failure, and the game exits with status 1.
 extern "C" int report_lost_connection(Display* display) {
+    if (getpid() != guarded_process) {
+        _exit(1);  // a child showing the failure box: the game itself reports the failure
+    }
     connection_lost = true;
     report_fatal(std::string("the connection to the display was lost (the X server ") +
                  DisplayString(display) + " closed it or went away)");
@@ -72,6 +78,7 @@ void guard_display_connection(SDL_Window* window) {
     if (!x11_info(window, info)) {
         return;
     }
+    guarded_process = getpid();
     XSetIOErrorHandler(report_lost_connection);
     Display* display = info.info.x11.display;
     drop_forged(display, FocusIn, take_focus_in, focus_in_to_event);
