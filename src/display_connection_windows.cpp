@@ -7,3 +7,7 @@ void guard_display_connection(SDL_Window*) {}
 bool display_connection_lost() {
     return false;
 }
+
+bool on_the_named_screen(SDL_Window*) {
+    return true;
+}
