@@ -18,6 +18,8 @@ game=$(realpath "${1:?usage: bench/xvfb_cpu.sh GAME_BINARY [SECONDS]}")
 seconds=${2:-10}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# shellcheck source=../scripts/lib/xvfb.bash
+. "$root/scripts/lib/xvfb.bash"
 
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "xvfb_cpu: $tool is missing" >&2; exit 1; }
@@ -34,13 +36,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp -noreset 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "xvfb_cpu: Xvfb did not start" >&2; exit 1; }
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
+start_own_xvfb 1024x900x24 "$work/xvfb.log" -noreset
+xvfb_pid=$xvfb
+export DISPLAY=$display
 
 clock_ticks=$(getconf CLK_TCK)
 

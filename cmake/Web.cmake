@@ -74,14 +74,14 @@ set(rcg_asyncify_only
   "Car::draw_crash(*) const"
   "*::pause_the_game(int)"
   "sleep_seconds(*)"
-  "sleep_on_platform(*)"
+  "wait_about(*)"
   "Screen::present()"
   SDL_UpdateWindowSurface
   SDL_UpdateWindowSurfaceRects
   Emscripten_UpdateWindowFramebuffer
   "FramePacer::wait()"
   "std::__2::__function::__func<void (*)(std::__2::chrono::time_point<*>)*>::operator()(*)"
-  "precise_wait_until(*)")
+  "wait_until(*)")
 list(JOIN rcg_asyncify_only "\n" rcg_asyncify_lines)
 file(WRITE "${CMAKE_BINARY_DIR}/web-asyncify-only.txt" "${rcg_asyncify_lines}\n")
 set_property(TARGET racing-car-game APPEND PROPERTY LINK_DEPENDS

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -33,9 +34,9 @@ std::string errno_text(int error) {
     return asset_file::lower_first(std::error_code(error, std::generic_category()).message());
 }
 
-// Empty for a regular file; otherwise what the file is instead.
-std::string irregular_kind(mode_t mode) {
-    if (S_ISREG(mode)) return "";
+// Nothing for a regular file; otherwise what the file is instead.
+std::optional<std::string> irregular_kind(mode_t mode) {
+    if (S_ISREG(mode)) return std::nullopt;
     if (S_ISDIR(mode)) return "is a directory";
     if (S_ISFIFO(mode)) return "is a FIFO (named pipe), not a regular file";
     if (S_ISSOCK(mode)) return "is a socket, not a regular file";
@@ -48,8 +49,10 @@ std::string irregular_kind(mode_t mode) {
 // is where that is the cause.
 std::string open_failure(const std::string& path, int error) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && !irregular_kind(status.st_mode).empty()) {
-        return irregular_kind(status.st_mode);
+    if (::stat(path.c_str(), &status) == 0) {
+        if (auto kind = irregular_kind(status.st_mode)) {
+            return *kind;
+        }
     }
     return errno_text(error);
 }
@@ -68,8 +71,8 @@ std::string read_asset_file(const std::string& path, const std::string& what,
     if (::fstat(file.get(), &status) != 0) {
         fail_file(what, path, errno_text(errno));
     }
-    if (const std::string kind = irregular_kind(status.st_mode); !kind.empty()) {
-        fail_file(what, path, kind);
+    if (const auto kind = irregular_kind(status.st_mode)) {
+        fail_file(what, path, *kind);
     }
     const auto size = static_cast<std::uint64_t>(status.st_size);
     asset_file::check_size(size, most_bytes, what, path);

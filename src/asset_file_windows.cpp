@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -39,12 +40,12 @@ std::string error_text(DWORD error) {
     }
 }
 
-// Empty for a file on a disk; otherwise what the file is instead (a pipe, a
+// Nothing for a file on a disk; otherwise what the file is instead (a pipe, a
 // console or a device such as NUL).
-std::string irregular_kind(HANDLE file) {
+std::optional<std::string> irregular_kind(HANDLE file) {
     switch (GetFileType(file)) {
     case FILE_TYPE_DISK:
-        return "";
+        return std::nullopt;
     case FILE_TYPE_PIPE:
         return "is a pipe, not a regular file";
     case FILE_TYPE_CHAR:
@@ -69,8 +70,8 @@ std::string read_asset_file(const std::string& path, const std::string& what,
         fail_file(what, path, error_text(GetLastError()));
     }
     const FileHandle file(opened);
-    if (const std::string kind = irregular_kind(file.get()); !kind.empty()) {
-        fail_file(what, path, kind);
+    if (const auto kind = irregular_kind(file.get())) {
+        fail_file(what, path, *kind);
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) {

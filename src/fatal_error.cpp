@@ -1,7 +1,7 @@
 #include "fatal_error.hpp"
 
 #include "constants.hpp"
-#include "display_connection.hpp"
+#include "display.hpp"
 #include "error_console.hpp"
 #include "media.hpp"
 #include "report_box.hpp"

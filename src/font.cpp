@@ -1,6 +1,6 @@
 #include "font.hpp"
 
-#include "asset_file.hpp"
+#include "asset_kind.hpp"
 #include "fatal_error.hpp"
 
 #include <utility>
@@ -20,16 +20,14 @@ Font::Font(std::unique_ptr<const std::string> bytes, TTF_Font* font, const std::
     : bytes_(std::move(bytes)), font_(font), path_(path) {}
 
 Font Font::open(const std::string& path, int point_size) {
-    const std::string what = "cannot open the font at " + std::to_string(point_size) + " points";
-    auto bytes =
-        std::make_unique<const std::string>(read_asset_file(path, what, FONT_FILE_MOST_BYTES));
+    const AssetKind font{"cannot open the font at " + std::to_string(point_size) + " points",
+                         FONT_FILE_MOST_BYTES, nullptr};
     // FreeType reads the glyphs from these bytes whenever it renders, so the
     // Font keeps them.
-    SDL_RWops* memory = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    TTF_Font* opened = memory ? TTF_OpenFontRW(memory, 1, point_size) : nullptr;
-    if (!opened) {
-        fail_file(what, path);
-    }
+    auto bytes = std::make_unique<const std::string>(read_checked_asset(path, font));
+    TTF_Font* opened = decode_asset(*bytes, font, path, [point_size](SDL_RWops* memory) {
+        return TTF_OpenFontRW(memory, 1, point_size);
+    });
     return Font{std::move(bytes), opened, path};
 }
 

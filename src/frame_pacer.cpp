@@ -1,7 +1,7 @@
 #include "frame_pacer.hpp"
 
 #include "constants.hpp"
-#include "precise_wait.hpp"
+#include "wait.hpp"
 
 #include <utility>
 
@@ -13,7 +13,7 @@ constexpr auto frame_budget = std::chrono::nanoseconds(1'000'000'000LL / FPS);
 
 }  // namespace
 
-FramePacer::FramePacer() : FramePacer(TimeSource{&Clock::now, &precise_wait_until}) {}
+FramePacer::FramePacer() : FramePacer(TimeSource{&Clock::now, &wait_until}) {}
 
 FramePacer::FramePacer(TimeSource time_source)
     : time_(std::move(time_source)), budget_start_(time_.now()) {}

@@ -47,13 +47,13 @@ std::vector<SDL_Event> take_pending_events() {
 
 // The race start and crash pauses stop the game but keep moving the input
 // that arrives meanwhile from the display connection into SDL's event queue,
-// where it waits, as before, for the next process_events. Left on the
-// connection, a flood of key presses (a stuck or scripted keyboard) piles up
-// there during each pause without bound, and SDL's X11 key-repeat check
-// scans all of that backlog for every key release it takes from it: the
-// game fell ever further behind, its memory grew by about 45 MB per 100,000
-// presses and a quit request waited behind it for minutes. SDL's own queue
-// holds at most 65535 events and drops the rest.
+// where it waits for the next process_events. Left on the connection, a flood
+// of key presses (a stuck or scripted keyboard) piles up there during each
+// pause without bound, and SDL's X11 key-repeat check scans all of that
+// backlog for every key release it takes from it: the game falls ever further
+// behind, its memory grows with the flood and a quit request waits behind it.
+// SDL's own queue holds at most 65535 events and drops the rest (the e2e case
+// key_flood holds the game to that).
 void pause_the_game(int seconds) {
     sleep_seconds(seconds, [] { SDL_PumpEvents(); });
 }

@@ -1,4 +1,4 @@
-#include "display_scale.hpp"
+#include "display.hpp"
 #include "fatal_error.hpp"
 #include "frame_pacer.hpp"
 #include "game.hpp"

@@ -1,18 +1,21 @@
 #include "media.hpp"
 
+#include "fatal_error.hpp"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
 struct StartState {
     bool audio_open = false;
     std::string audio_error = "the audio device was never opened";
-    std::string video_error;
+    std::optional<std::string> video_error;  // why the video subsystem did not start
 };
 
 StartState& start_state() {
@@ -117,13 +120,17 @@ std::string audio_open_error() {
     return start_state().audio_error;
 }
 
-std::string video_start_error() {
-    return start_state().video_error;
+void require_video(const std::string& what) {
+    if (const auto& error = start_state().video_error) {
+        throw FatalError(what + ": the video system did not start: " + *error);
+    }
 }
 
-std::string restart_video() {
+void restart_video(const std::string& what) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? "" : SDL_GetError();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw FatalError(what + "; the video system did not start again: " + SDL_GetError());
+    }
 }
 
 bool video_shows_no_window() {

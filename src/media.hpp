@@ -32,11 +32,13 @@ bool windowless_video_requested();
 bool audio_is_open();
 // Why the audio device did not open, kept from the moment it failed.
 std::string audio_open_error();
-// Why the video subsystem did not start, or empty when it did.
-std::string video_start_error();
-// Shuts the video subsystem down and starts it again, for a second try at
-// the window with other settings. Empty when it started; otherwise why not.
-std::string restart_video();
+// Throws the fatal report, opening with `what`, where the video subsystem did
+// not start.
+void require_video(const std::string& what);
+// Shuts the video subsystem down and starts it again, for a second try at the
+// window with other settings; throws the fatal report, opening with `what`,
+// where it does not start again.
+void restart_video(const std::string& what);
 // Whether the video driver in use shows nothing to anyone (SDL's dummy or
 // offscreen driver, as in the tests and headless runs).
 bool video_shows_no_window();

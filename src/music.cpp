@@ -1,6 +1,6 @@
 #include "music.hpp"
 
-#include "asset_file.hpp"
+#include "asset_kind.hpp"
 #include "fatal_error.hpp"
 #include "media.hpp"
 #include "wav_file.hpp"
@@ -12,7 +12,12 @@ namespace {
 // Half an hour of CD-quality stereo sound.
 constexpr std::uint64_t MUSIC_FILE_MOST_BYTES = 256ull << 20;
 
-constexpr const char* FAILURE = "cannot load the music";
+std::optional<std::string> music_fault(const std::string& bytes) {
+    if (auto fault = wav_form_fault(bytes)) {
+        return fault;
+    }
+    return wav_music_fault(bytes);
+}
 
 }  // namespace
 
@@ -24,21 +29,12 @@ Music Music::load(const std::string& path) {
         throw FatalError("no usable audio device for the music \"" + path +
                          "\": " + audio_open_error());
     }
-    auto bytes = std::make_unique<const std::string>(
-        read_asset_file(path, "cannot load the music", MUSIC_FILE_MOST_BYTES));
-    if (!is_wav_file(*bytes)) {
-        fail_file(FAILURE, path, "not a WAV file");
-    }
-    if (const std::string fault = wav_music_fault(*bytes); !fault.empty()) {
-        fail_file(FAILURE, path, fault);
-    }
+    const AssetKind music{"cannot load the music", MUSIC_FILE_MOST_BYTES, music_fault};
     // The mixer streams the track from these bytes while it plays, so the
     // Music keeps them.
-    SDL_RWops* memory = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    Mix_Music* loaded = memory ? Mix_LoadMUS_RW(memory, 1) : nullptr;
-    if (!loaded) {
-        fail_file("cannot load the music", path);
-    }
+    auto bytes = std::make_unique<const std::string>(read_checked_asset(path, music));
+    Mix_Music* loaded = decode_asset(*bytes, music, path,
+                                     [](SDL_RWops* memory) { return Mix_LoadMUS_RW(memory, 1); });
     return Music{std::move(bytes), loaded};
 }
 
@@ -48,4 +44,6 @@ void Music::play_looping() const {
     }
 }
 
-void Music::stop() { Mix_HaltMusic(); }
+void Music::stop() {
+    Mix_HaltMusic();
+}

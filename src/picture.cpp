@@ -1,12 +1,14 @@
 #include "picture.hpp"
 
-#include "asset_file.hpp"
+#include "asset_kind.hpp"
 #include "fatal_error.hpp"
+#include "sdl_deleter.hpp"
 
 #include <SDL_image.h>
 #include <SDL_rwops.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -40,8 +42,8 @@ std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
 // SDL_image's reader ignores a short read, so past the last byte of a cut
 // file libpng reads stale bytes, and in a chunk it only warns about it does so
 // for ever. A PNG goes to the decoder only when all its chunks, through IEND,
-// lie inside the file. Empty when they do; otherwise what is wrong.
-std::string png_framing_fault(const std::string& bytes) {
+// lie inside the file. Nothing when they do; otherwise what is wrong.
+std::optional<std::string> png_framing_fault(const std::string& bytes) {
     std::uint64_t at = png_signature.size();
     while (true) {
         if (at + 12 > bytes.size()) {
@@ -54,14 +56,14 @@ std::string png_framing_fault(const std::string& bytes) {
             return "the PNG chunk \"" + type + "\" runs past the end of the file";
         }
         if (type == "IEND") {
-            return "";
+            return std::nullopt;
         }
     }
 }
 
 // The size the header declares, refused before any pixel is decoded when it
-// is more than the game can ever show. Empty when the size is acceptable.
-std::string png_size_fault(const std::string& bytes) {
+// is more than the game can ever show. Nothing when the size is acceptable.
+std::optional<std::string> png_size_fault(const std::string& bytes) {
     if (bytes.compare(IHDR_TYPE_AT, 4, "IHDR") != 0) {
         return "the PNG does not start with its header chunk (IHDR)";
     }
@@ -73,34 +75,31 @@ std::string png_size_fault(const std::string& bytes) {
                " pixels, more than the game takes (at most " + std::to_string(PICTURE_MOST_SIDE) +
                " on a side and " + std::to_string(PICTURE_MOST_PIXELS) + " pixels in all)";
     }
-    return "";
+    return std::nullopt;
 }
 
 // Only PNG content is decoded: SDL_image picks its decoder by the content,
 // not by the name, and its other decoders (SVG among them) accept sizes no
 // header check here would see.
-std::string png_fault(const std::string& bytes) {
+std::optional<std::string> png_fault(const std::string& bytes) {
     if (bytes.compare(0, png_signature.size(), png_signature) != 0) {
         return "not a PNG file (it does not start with the PNG signature)";
     }
-    std::string fault = png_framing_fault(bytes);
-    return fault.empty() ? png_size_fault(bytes) : fault;
+    if (auto fault = png_framing_fault(bytes)) {
+        return fault;
+    }
+    return png_size_fault(bytes);
 }
 
 }  // namespace
 
 Picture Picture::load(const std::string& path) {
-    const std::string bytes =
-        read_asset_file(path, "cannot load the picture", PICTURE_FILE_MOST_BYTES);
-    if (const std::string fault = png_fault(bytes); !fault.empty()) {
-        fail_file("cannot load the picture", path, fault);
-    }
-    SdlPtr<SDL_RWops, SDL_RWclose> memory(
-        SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
-    Picture decoded{memory ? IMG_LoadPNG_RW(memory.get()) : nullptr};
-    if (decoded.empty()) {
-        fail_file("cannot load the picture", path);
-    }
+    const AssetKind picture{"cannot load the picture", PICTURE_FILE_MOST_BYTES, png_fault};
+    const std::string bytes = read_checked_asset(path, picture);
+    Picture decoded{decode_asset(bytes, picture, path, [](SDL_RWops* memory) {
+        const SdlPtr<SDL_RWops, SDL_RWclose> taken_over(memory);
+        return IMG_LoadPNG_RW(memory);
+    })};
     Picture converted{SDL_ConvertSurfaceFormat(decoded.surface(), fast_blit_format, 0)};
     if (converted.empty()) {
         fail_file("cannot convert the picture", path);
@@ -109,4 +108,6 @@ Picture Picture::load(const std::string& path) {
     return converted;
 }
 
-Picture Picture::adopt(SDL_Surface* surface) { return Picture{surface}; }
+Picture Picture::adopt(SDL_Surface* surface) {
+    return Picture{surface};
+}

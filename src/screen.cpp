@@ -1,8 +1,7 @@
 #include "screen.hpp"
 
 #include "constants.hpp"
-#include "display_connection.hpp"
-#include "display_scale.hpp"
+#include "display.hpp"
 #include "fatal_error.hpp"
 #include "media.hpp"
 
@@ -13,13 +12,6 @@
 #include <cstring>
 
 namespace {
-
-void check_video_started() {
-    if (!video_start_error().empty()) {
-        throw FatalError("cannot open the window: the video system did not start: " +
-                         video_start_error());
-    }
-}
 
 // Hidden until its drawing surface is known to be usable, so that a window
 // given up for a second try never flashes onto the screen.
@@ -40,17 +32,14 @@ bool maps_colours_faithfully(const SDL_Surface* surface) {
 }
 
 // On the screen the system names for new windows, where SDL did not put it
-// there at first (display_connection.hpp).
+// there at first (display.hpp).
 SDL_Window* create_window_on_the_named_screen() {
     SdlPtr<SDL_Window, SDL_DestroyWindow> window(create_window());
     if (on_the_named_screen(window.get())) {
         return window.release();
     }
     window.reset();
-    if (const std::string error = restart_video(); !error.empty()) {
-        throw FatalError("cannot open the window on the screen the display names: the video "
-                         "system did not start again: " + error);
-    }
+    restart_video("cannot open the window on the screen the display names");
     return create_window();
 }
 
@@ -69,7 +58,7 @@ SDL_Window* create_window_on_the_named_screen() {
 // which framebuffer to use once per start of its video subsystem, so that
 // starts again first.
 void Screen::open_window() {
-    check_video_started();
+    require_video("cannot open the window");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_.reset(create_window_on_the_named_screen());
     surface_ = SDL_GetWindowSurface(window_.get());
@@ -82,10 +71,7 @@ void Screen::open_window() {
                        SDL_GetPixelFormatName(surface_->format->format)
                  : SDL_GetError();
     window_.reset();
-    if (const std::string error = restart_video(); !error.empty()) {
-        throw FatalError("cannot get the window's drawing surface: " + native_error +
-                         "; the video system did not start again: " + error);
-    }
+    restart_video("cannot get the window's drawing surface: " + native_error);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     window_.reset(create_window());
     surface_ = SDL_GetWindowSurface(window_.get());
@@ -351,10 +337,9 @@ void Screen::fill(SDL_Color color) {
 }
 
 // SDL_FillRect writes rows of 64 bytes or more with non-temporal stores, which
-// send the pixels past the cache: on the benchmark machine a whole-screen fill
-// took about 210 us that way, and whatever was drawn over it afterwards
-// missed the cache as well (a race frame took about 590 us). Plain stores
-// leave the pixels in the cache for that drawing.
+// send the pixels past the cache, so that whatever is drawn over them
+// afterwards misses the cache as well. Plain stores leave the pixels in the
+// cache for that drawing (bench/frame_bench measures a race frame's work).
 void Screen::fill_area(const SDL_Rect& area, Uint32 value) {
     note_changed(area);
     if (surface_->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface_)) {
@@ -401,6 +386,7 @@ void Screen::present() {
     if (result != 0) {
         fail_sdl("cannot present the screen");
     }
+    deliver_presented_picture();
     ++presents_;
 }
 

@@ -1,6 +1,6 @@
 #include "sleep.hpp"
 
-#include "sleep_platform.hpp"
+#include "wait.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +23,7 @@ void sleep_seconds(int seconds, const std::function<void()>& meanwhile) {
         return;
     }
     if (!meanwhile) {
-        sleep_on_platform(std::chrono::seconds(seconds));
+        wait_about(std::chrono::seconds(seconds));
         return;
     }
     using Clock = std::chrono::steady_clock;
@@ -31,7 +31,7 @@ void sleep_seconds(int seconds, const std::function<void()>& meanwhile) {
     for (auto now = Clock::now(); now < end; now = Clock::now()) {
         meanwhile();
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
-        sleep_on_platform(std::min(left, MEANWHILE_INTERVAL));
+        wait_about(std::min(left, MEANWHILE_INTERVAL));
     }
 }
 

@@ -10,7 +10,7 @@
 // Copies a surface of 32-bit pixels onto an area of another of the same pixel
 // layout, scaled smoothly: each pixel blends the four source pixels nearest
 // to where its centre falls (bilinear filtering), channel by channel. SDL's
-// own linear stretch took about 2 ms for the screen at 720x1200, more than a
+// own linear stretch takes about 2 ms for the screen at 720x1200, more than a
 // present may take (bench/present_bench.cpp); this one first scales each
 // source row across, once, then blends two such rows for each row of the
 // area. The tables of where each column and row comes from are kept for the

@@ -76,9 +76,9 @@ void for_each_chunk(const std::string& bytes, std::uint64_t at, Padding padding,
     }
 }
 
-std::string format_fault(const std::string& bytes, const Chunk& format) {
+std::optional<std::string> format_fault(const std::string& bytes, const Chunk& format) {
     if (format.held < FORMAT_CHANNELS_AT + 2) {
-        return "";  // the readers refuse it themselves
+        return std::nullopt;  // the readers refuse it themselves
     }
     const std::uint32_t channels = little_endian(bytes, format.data_at + FORMAT_CHANNELS_AT, 2);
     if (channels % 256 == 0) {
@@ -89,7 +89,7 @@ std::string format_fault(const std::string& bytes, const Chunk& format) {
                " channels, more than the " + std::to_string(WAV_MOST_CHANNELS) + " the mixer takes";
     }
     if (format.held < FORMAT_RATE_AT + 4) {
-        return "";
+        return std::nullopt;
     }
     const std::uint32_t rate = little_endian(bytes, format.data_at + FORMAT_RATE_AT, 4);
     if (rate != 0 && (rate < WAV_LEAST_RATE || rate > WAV_MOST_RATE)) {
@@ -97,10 +97,10 @@ std::string format_fault(const std::string& bytes, const Chunk& format) {
                " Hz, outside the " + std::to_string(WAV_LEAST_RATE) + " to " +
                std::to_string(WAV_MOST_RATE) + " Hz the game takes";
     }
-    return "";
+    return std::nullopt;
 }
 
-std::string smpl_fault(const std::string& bytes, const Chunk& sampler) {
+std::optional<std::string> smpl_fault(const std::string& bytes, const Chunk& sampler) {
     if (sampler.size < SAMPLER_FIXED_BYTES || sampler.held < SAMPLER_FIXED_BYTES) {
         return "its WAV sampler chunk (\"smpl\") is cut short";
     }
@@ -109,7 +109,7 @@ std::string smpl_fault(const std::string& bytes, const Chunk& sampler) {
         return "its WAV sampler chunk (\"smpl\") claims " + std::to_string(loops) +
                " loops, more than its " + std::to_string(sampler.size) + " bytes hold";
     }
-    return "";
+    return std::nullopt;
 }
 
 // A chunk's name as a report shows it: a damaged file's may hold any byte.
@@ -132,8 +132,8 @@ std::string claims_more_than(const Chunk& chunk, std::uint64_t most, const std::
            " bytes, more than " + std::to_string(most) + " " + what;
 }
 
-std::string music_chunk_fault(const std::string& bytes, Padding padding) {
-    std::string fault;
+std::optional<std::string> music_chunk_fault(const std::string& bytes, Padding padding) {
+    std::optional<std::string> fault;
     for_each_chunk(bytes, RIFF_HEADER_BYTES, padding, [&](const Chunk& chunk) {
         if (chunk.size == 0) {
             return false;  // where the music reader stops reading chunks
@@ -147,15 +147,15 @@ std::string music_chunk_fault(const std::string& bytes, Padding padding) {
         } else if (chunk.id == "smpl") {
             fault = smpl_fault(bytes, chunk);
         }
-        return fault.empty();
+        return !fault;
     });
     return fault;
 }
 
 // SDL_mixer 2.6 steps over a chunk of odd size without its pad byte and 2.8
 // with it, so before the samples such a chunk leaves one of them lost.
-std::string odd_chunk_before_the_samples(const std::string& bytes) {
-    std::string fault;
+std::optional<std::string> odd_chunk_before_the_samples(const std::string& bytes) {
+    std::optional<std::string> fault;
     for_each_chunk(bytes, RIFF_HEADER_BYTES, Padding::skipped, [&](const Chunk& chunk) {
         if (chunk.id == "data") {
             return false;
@@ -165,7 +165,7 @@ std::string odd_chunk_before_the_samples(const std::string& bytes) {
                     " before the samples is of odd size (" + std::to_string(chunk.size) +
                     " bytes), which music readers step over in different ways";
         }
-        return fault.empty();
+        return !fault;
     });
     return fault;
 }
@@ -193,29 +193,32 @@ std::uint64_t decoded_bytes(const std::string& bytes, const Chunk& format, const
 
 }  // namespace
 
-bool is_wav_file(const std::string& bytes) {
-    return is_riff_wave(bytes) || has_at(bytes, 0, "WAVE");
+std::optional<std::string> wav_form_fault(const std::string& bytes) {
+    if (is_riff_wave(bytes) || has_at(bytes, 0, "WAVE")) {
+        return std::nullopt;
+    }
+    return "not a WAV file";
 }
 
-std::string wav_music_fault(const std::string& bytes) {
+std::optional<std::string> wav_music_fault(const std::string& bytes) {
     if (!is_riff_wave(bytes)) {
-        return "";
+        return std::nullopt;
     }
-    if (const std::string fault = odd_chunk_before_the_samples(bytes); !fault.empty()) {
+    if (auto fault = odd_chunk_before_the_samples(bytes)) {
         return fault;
     }
     // Past a "data" chunk of odd size one music reader takes the pad byte
     // and another does not: whatever either finds there must be safe.
     for (const Padding padding : {Padding::not_skipped, Padding::skipped}) {
-        if (const std::string fault = music_chunk_fault(bytes, padding); !fault.empty()) {
+        if (auto fault = music_chunk_fault(bytes, padding)) {
             return fault;
         }
     }
-    return "";
+    return std::nullopt;
 }
 
-std::string wav_sound_fault(const std::string& bytes, const WavSoundLimits& limits) {
-    std::string fault;
+std::optional<std::string> wav_sound_fault(const std::string& bytes, const WavSoundLimits& limits) {
+    std::optional<std::string> fault;
     Chunk format{};
     Chunk data{};
     const std::size_t first = is_riff_wave(bytes) ? RIFF_HEADER_BYTES : WAVE_FORM_BYTES;
@@ -229,9 +232,9 @@ std::string wav_sound_fault(const std::string& bytes, const WavSoundLimits& limi
         } else if (chunk.id == "data" && data.id.empty()) {
             data = chunk;
         }
-        return fault.empty();
+        return !fault;
     });
-    if (!fault.empty() || format.held < FORMAT_BITS_END || data.id.empty()) {
+    if (fault || format.held < FORMAT_BITS_END || data.id.empty()) {
         return fault;  // where the format or the samples are missing, SDL refuses the file
     }
     if (sample_frames(bytes, format, data) == 0) {
@@ -244,5 +247,5 @@ std::string wav_sound_fault(const std::string& bytes, const WavSoundLimits& limi
                " bytes in the mixer's format, more than the " +
                std::to_string(limits.most_decoded_bytes) + " the game allows a sound";
     }
-    return "";
+    return std::nullopt;
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-// True when `bytes` start as a WAV file does: a RIFF file of form "WAVE" (or,
-// as SDL also reads them, a file that starts with the "WAVE" form alone).
-bool is_wav_file(const std::string& bytes);
+// "not a WAV file" unless `bytes` start as a WAV file does: a RIFF file of
+// form "WAVE" (or, as SDL also reads them, a file that starts with the "WAVE"
+// form alone). The mixer reads VOC, AIFF and the music formats too, picked by
+// content, so nothing else may reach it.
+std::optional<std::string> wav_form_fault(const std::string& bytes);
 
 // What in a WAV file would make SDL_mixer's music reader fail unsafely, or
-// empty when nothing does, looking at the chunks where that reader finds them
+// nothing when nothing does, looking at the chunks where that reader finds them
 // (SDL_mixer 2.6 skips no pad byte after a chunk of odd size, 2.8 does: a
 // chunk of odd size before the samples is refused, and past the samples the
 // chunks are checked where either finds them). The reader divides by the
@@ -16,7 +19,7 @@ bool is_wav_file(const std::string& bytes);
 // reads as many loops as the "smpl" chunk claims, past the end of the chunk;
 // it allocates what a chunk claims before reading it; and a sample rate far
 // from the mixer's makes its resampler allocate for each buffer in proportion.
-std::string wav_music_fault(const std::string& bytes);
+std::optional<std::string> wav_music_fault(const std::string& bytes);
 
 // The bounds a sound effect is held to: SDL's reader allocates what a chunk
 // claims before it reads it, and the mixer converts the whole sound at once
@@ -29,6 +32,6 @@ struct WavSoundLimits {
 };
 
 // What in a WAV sound effect would take SDL's sound reader, or the mixer's
-// conversion, past `limits`, or make a sound of no sample frame; empty when
+// conversion, past `limits`, or make a sound of no sample frame; nothing when
 // nothing does.
-std::string wav_sound_fault(const std::string& bytes, const WavSoundLimits& limits);
+std::optional<std::string> wav_sound_fault(const std::string& bytes, const WavSoundLimits& limits);

@@ -312,6 +312,19 @@ def player_left(game, reference, what, after=None, timeout=2.0):
                  f"traffic on the bottom rows on every screenshot for {timeout:.1f} s", frame)
 
 
+def car_stays(game, reference, left, frame, when, what, later_words):
+    """Checks that on a race frame taken LIVE_GAP after `frame` the race goes on (the picture
+    changes) with the player car's left edge still at `left`; False once the race has ended."""
+    still, later = player_left(game, reference, what, after=frame)
+    if still is None:
+        return False
+    check(later.data != frame.data, f"the race goes on {when}",
+          "the picture changing (lanes scroll, traffic falls)", "the same picture", later)
+    expected = f"left edge still at x = {left}" + (f" {later_words}" if later_words else "")
+    check(still == left, what, expected, f"x = {still}", later)
+    return True
+
+
 def player_left_at_rest(game, reference, what, timeout=2.0):
     """The player car's left edge once it has stopped moving, with that frame: the same on two
     race frames LIVE_GAP apart while the race goes on (the lanes scroll). A key released a
@@ -349,13 +362,10 @@ def steer_and_release(session, game, reference):
     check(screens.EDGE_SLACK < moved < start - 20, "holding Left moves the player car left",
           f"left edge between {screens.EDGE_SLACK + 1} and {start - 21} after 0.25 s of Left",
           f"x = {moved}", frame)
-    still, later = player_left(game, reference, "released", after=frame)
-    if still is None:
+    if not car_stays(game, reference, moved, frame, "after Left is released",
+                     "releasing Left stops the player car", f"{LIVE_GAP} s later"):
         return "the race ended after releasing Left"
-    check(later.data != frame.data, "the race goes on after Left is released",
-          "the picture changing (lanes scroll, traffic falls)", "the same picture", later)
-    check(still == moved, "releasing Left stops the player car",
-          f"left edge still at x = {moved} {LIVE_GAP} s later", f"x = {still}", later)
+    still = moved
     game.hold("Right", 0.2)
     right, frame = player_left_at_rest(game, reference, "steering right")
     if right is None:
@@ -381,13 +391,9 @@ def steer_to_the_edge(session, game, reference):
         check(edge <= screens.EDGE_SLACK, "holding Left stops the car at the left edge",
               f"left edge at x = 0 (up to {screens.EDGE_SLACK} transparent columns)",
               f"x = {edge}", frame)
-        stay, later = player_left(game, reference, "held at the left edge", after=frame)
-        if stay is None:
+        if not car_stays(game, reference, edge, frame, "with the car at the left edge",
+                         "the player car stays at the left edge while Left is held", ""):
             return "the race ended at the left edge"
-        check(later.data != frame.data, "the race goes on with the car at the left edge",
-              "the picture changing (lanes scroll, traffic falls)", "the same picture", later)
-        check(stay == edge, "the player car stays at the left edge while Left is held",
-              f"left edge still at x = {edge}", f"x = {stay}", later)
     finally:
         game.key_up("Left")
     return None
@@ -665,8 +671,8 @@ def case_sigpipe_report_to_gone_stderr(session):
 FLOOD_PRESSES_PER_SECOND = 2700
 FLOOD_SECONDS = 16
 # What the game may still gather while the flood runs: SDL's event queue (at most 65535
-# events) and the batch taken from it. Before the fix the game grew by about 1.2 MB a second
-# of flood, without end.
+# events) and the batch taken from it. A game that leaves the flood on the display connection
+# grows by about 1.2 MB a second of it, without end.
 FLOOD_MOST_GROWTH_MB = 12
 FLOOD_QUIT_WITHIN = 10.0  # a 4 s race start pause and a 1 s crash pause may be under way
 

@@ -79,6 +79,20 @@ def _centre_of(points):
     return (min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2
 
 
+def _check_centred_text(frame, where, name, colour, is_colour, rows, least, centre_y):
+    """A line of text of one colour on the rows (first, count), centred on the screen's middle
+    column and on centre_y."""
+    first, count = rows
+    points = _count(frame, (0, first, WIDTH, count), is_colour)
+    check(len(points) >= least, f"{where}: the {colour} {name} around y = {centre_y}",
+          f"at least {least} {colour} pixels on rows {first}-{first + count - 1}", f"{len(points)}",
+          frame)
+    cx, cy = _centre_of(points)
+    check(abs(cx - 240) <= 4 and abs(cy - centre_y) <= 8,
+          f"{where}: the {name} centred on (240, {centre_y})",
+          f"centre within (240 +- 4, {centre_y} +- 8)", f"({cx:.0f}, {cy:.0f})", frame)
+
+
 def _is_black(c):
     return max(c) <= 40
 
@@ -138,12 +152,7 @@ def check_title_screen(frame, picture, reader, score=None):
           "at least 97 % of its 400x270 pixels within 4 of the picture on GRAY",
           f"{share:.1%}", frame)
 
-    heading = _count(frame, (0, 426, WIDTH, 50), _is_black)
-    check(len(heading) >= 800, f"{where}: the black heading around y = 450",
-          "at least 800 black pixels on rows 426-475", f"{len(heading)}", frame)
-    cx, cy = _centre_of(heading)
-    check(abs(cx - 240) <= 4 and abs(cy - 450) <= 8, f"{where}: the heading centred on (240, 450)",
-          "centre within (240 +- 4, 450 +- 8)", f"({cx:.0f}, {cy:.0f})", frame)
+    _check_centred_text(frame, where, "heading", "black", _is_black, (426, 50), 800, 450)
 
     white = _count(frame, (0, 525, WIDTH, 50), _is_white)
     check(len(white) >= 300, f"{where}: the white score around y = 550",
@@ -155,12 +164,7 @@ def check_title_screen(frame, picture, reader, score=None):
         check(shown == score, f"{where}: the score shown", f'"Score: {score}"',
               f'"Score: {shown}"', frame)
 
-    prompt = _count(frame, (0, 580, WIDTH, 40), _is_red)
-    check(len(prompt) >= 300, f"{where}: the red prompt around y = 600",
-          "at least 300 red pixels on rows 580-619", f"{len(prompt)}", frame)
-    cx, cy = _centre_of(prompt)
-    check(abs(cx - 240) <= 4 and abs(cy - 600) <= 8, f"{where}: the prompt centred on (240, 600)",
-          "centre within (240 +- 4, 600 +- 8)", f"({cx:.0f}, {cy:.0f})", frame)
+    _check_centred_text(frame, where, "prompt", "red", _is_red, (580, 40), 300, 600)
     return shown
 
 

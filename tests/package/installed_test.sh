@@ -7,6 +7,8 @@
 # Usage: installed_test.sh DEB
 # shellcheck source=tests/package/lib.sh
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=scripts/lib/xvfb.bash
+. "$(dirname "$0")/../../scripts/lib/xvfb.bash"
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIPPED: installing the package into the system needs root"
   exit 77
@@ -56,13 +58,7 @@ check "the icon $icon is in the theme's scalable/apps folder" \
 check "the menu entry's program is the launcher on a user's PATH" \
   test "$(PATH=$user_path command -v "$(desktop_value Exec)")" = /usr/games/racing-car-game
 
-# An X server of its own, on a free display it reports.
-exec 3>"$scratch/display"
-Xvfb -displayfd 3 -screen 0 640x900x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-display=:$(head -n 1 "$scratch/display")
+start_own_xvfb 640x900x24 "$scratch/xvfb.log"
 mkdir "$scratch/elsewhere"
 # A desktop session's runtime folder: without one, Wayland's client library (which SDL 3
 # asks first) complains on stderr.

@@ -203,8 +203,8 @@ TEST(DamagedAssetFaults, APictureCutInsideAChunkIsRefusedNotDecodedForEver) {
     const std::string picture = read_file(path);
     // Cut inside the data of the chunk after the header (an ancillary one in
     // the real pictures), inside its CRC, inside the image data, and just
-    // before the end: SDL_image used to decode stale bytes past the end of the
-    // file, for ever in the first two cases.
+    // before the end: given such a file, SDL_image decodes stale bytes past its
+    // end, for ever in the first two cases.
     for (std::size_t size :
          {std::size_t{44}, std::size_t{49}, picture.size() / 2, picture.size() - 1}) {
         SCOPED_TRACE(size);

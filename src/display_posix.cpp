@@ -1,4 +1,4 @@
-#include "display_connection.hpp"
+#include "display.hpp"
 
 #include "fatal_error.hpp"
 
@@ -16,6 +16,21 @@
 
 #include <cstdlib>
 #include <string>
+
+// X11 reports no scale factor of its own: SDL's DPI there comes from the
+// screen's claimed physical size, which says nothing of how big the desktop
+// draws things.
+void declare_dpi_awareness() {}
+
+bool game_sizes_its_window() {
+    return true;
+}
+
+double display_scale_factor(int) {
+    return 1.0;
+}
+
+void deliver_presented_picture() {}
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "precise_wait.hpp"
+#include "wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 // Only that the wait never ends early: how soon after its deadline it ends is
 // measured by pacing_bench, since a loaded machine can hold any wake-up back.
-TEST(PreciseWait, NeverEndsBeforeItsDeadline) {
+TEST(Wait, NeverEndsBeforeItsDeadline) {
     using namespace std::chrono_literals;
     using Clock = std::chrono::steady_clock;
     struct Case {
@@ -22,7 +22,7 @@ TEST(PreciseWait, NeverEndsBeforeItsDeadline) {
     };
     for (const Case& c : cases) {
         const Clock::time_point deadline = Clock::now() + c.from_now;
-        precise_wait_until(deadline);
+        wait_until(deadline);
         EXPECT_GE(Clock::now(), deadline) << c.name;
     }
 }

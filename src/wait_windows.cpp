@@ -1,4 +1,4 @@
-#include "precise_wait.hpp"
+#include "wait.hpp"
 
 #include "spin_wait.hpp"
 
@@ -76,11 +76,15 @@ private:
 
 }  // namespace
 
-void precise_wait_until(Clock::time_point deadline) {
+void wait_until(Clock::time_point deadline) {
     static const WaitTimer timer;
     const Clock::duration sleep = deadline - timer.margin() - Clock::now();
     if (sleep > Clock::duration::zero()) {
         timer.sleep_for(sleep);
     }
     spin_until(deadline);
+}
+
+void wait_about(std::chrono::milliseconds duration) {
+    Sleep(static_cast<DWORD>(duration.count()));
 }

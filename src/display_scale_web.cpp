@@ -1,8 +1,0 @@
-#include "display_scale.hpp"
-
-void declare_dpi_awareness() {}
-
-// The page scales the canvas to the browser window (web/index.html).
-bool game_sizes_its_window() { return false; }
-
-double display_scale_factor(int) { return 1.0; }

@@ -1,0 +1,56 @@
+#include "display.hpp"
+
+#include <SDL_hints.h>
+#include <SDL_video.h>
+
+#include <windows.h>
+
+namespace {
+
+// Windows' 100 %.
+constexpr float UNSCALED_DPI = 96.0f;
+
+}  // namespace
+
+// Per-monitor v2, as the application manifest declares too (the manifest
+// covers the process before SDL starts; the hint tells SDL itself): without
+// it Windows stretches the 480x800 bitmap to 720x1200 at 150 %, blurred and
+// taller than most screens.
+void declare_dpi_awareness() {
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+}
+
+bool game_sizes_its_window() {
+    return true;
+}
+
+double display_scale_factor(int display_index) {
+    float horizontal_dpi = 0.0f;
+    if (SDL_GetDisplayDPI(display_index, nullptr, &horizontal_dpi, nullptr) != 0 ||
+        horizontal_dpi <= 0.0f) {
+        return 1.0;
+    }
+    return horizontal_dpi / UNSCALED_DPI;
+}
+
+// GDI may still hold the last copy to the window in its batch, and Wine puts a
+// window's drawing on the screen only when its thread looks at its message
+// queue: so flush the batch and look, leaving every message where it is for
+// SDL.
+void deliver_presented_picture() {
+    GdiFlush();
+    MSG untouched;
+    PeekMessageW(&untouched, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+// A Windows program has no connection to a display server to lose, and its
+// focus comes from the system alone.
+void guard_display_connection(SDL_Window*) {}
+
+bool display_connection_lost() {
+    return false;
+}
+
+bool on_the_named_screen(SDL_Window*) {
+    return true;
+}
