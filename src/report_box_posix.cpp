@@ -34,15 +34,17 @@ void end_process_group(pid_t leader) {
 
 }  // namespace
 
-// SDL's X11 box (SDL 2.26 and SDL 3 alike) runs in a process it forks, and
-// SDL waits for that process with a waitpid that it starts again whenever a
-// signal interrupts it; where SDL cannot draw the box it waits for zenity the
-// same way. A quit signal would never end that wait, and the box would stay on
-// the screen after the game had been killed. So the box is shown from a child
-// of the game's own, at the head of a process group of its own that takes in
-// whatever SDL or zenity starts for the box: the game waits for that child
-// and, at a quit signal, ends the whole group and goes. The child does
-// nothing that SDL's own fork for the box does not do.
+// SDL 2 (2.26, 2.32) shows its X11 box from a process it forks, and waits for
+// that process with a waitpid that it starts again whenever a signal
+// interrupts it; SDL 3 (under sdl2-compat) shows it in the calling process and
+// waits in the box's own event loop; where SDL hands the box to zenity it
+// waits for zenity. None of these waits looks at the quit flag, and a box
+// shown from a process of SDL's stays on the screen after the game has been
+// killed. So the box is shown from a child of the game's own, at the head of
+// a process group of its own that takes in whatever SDL or zenity starts for
+// the box: the game waits for that child and, at a quit signal, ends the
+// whole group and goes. SDL 2 itself draws its box from such a fork of the
+// game.
 void wait_for_report_box(const std::function<void()>& show) {
     if (quit_signal_received()) {
         return;
