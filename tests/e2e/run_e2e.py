@@ -864,7 +864,10 @@ def display_lost(session, index, mode, when):
         if when == "pause":
             deadline_from = time.monotonic()
             game.tap("space")
-            time.sleep(1.0)  # into the pause, which then still runs for 3 s
+            check(wait_until(lambda: game.audio.peak_during(0.2) > SILENCE_PEAK, 2.0, 0) and
+                  screens.is_title_screen(game.screenshot("pause"), reference),
+                  "the race start pause is under way", "the music playing, the title screen "
+                  "still up", "not so")
             within = RACE_START_PAUSE + QUIT_WITHIN
         elif when == "race":
             start_race(game, reference)
