@@ -66,7 +66,7 @@ set(rcg_asyncify_only
   "*::play()"
   "run_main_loop(*)"
   "Game::process_events()"
-  "Game::handle_menu_event(*)"
+  "Game::handle_menu_key(*)"
   "Game::start_race()"
   "Game::run_logic(*)"
   "Game::crash_into(*)"

@@ -58,10 +58,6 @@ void pause_the_game(int seconds) {
     sleep_seconds(seconds, [] { SDL_PumpEvents(); });
 }
 
-bool is_fresh_key_down(const SDL_Event& event) {
-    return event.type == SDL_KEYDOWN && event.key.repeat == 0;
-}
-
 }  // namespace
 
 Game::Game()
@@ -77,10 +73,12 @@ bool Game::process_events() {
         if (event.type == SDL_QUIT) {
             return true;
         }
-        if (menu_on) {
-            handle_menu_event(event);
-        } else {
-            handle_play_event(event);
+        for (const KeyAction& action : key_actions(event)) {
+            if (menu_on) {
+                handle_menu_key(action);
+            } else {
+                handle_play_key(action);
+            }
         }
     }
     // A quit signal counts as the last event of the batch, where SDL would
@@ -88,8 +86,19 @@ bool Game::process_events() {
     return quit_signal_received();
 }
 
-void Game::handle_menu_event(const SDL_Event& event) {
-    if (is_fresh_key_down(event) && event.key.keysym.sym == SDLK_SPACE) {
+// A key held down repeats its key-down events; only the first one acts.
+std::vector<KeyAction> Game::key_actions(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+        return {{event.key.keysym.sym, true}};
+    }
+    if (event.type == SDL_KEYUP) {
+        return {{event.key.keysym.sym, false}};
+    }
+    return controllers.translate(event);
+}
+
+void Game::handle_menu_key(const KeyAction& action) {
+    if (action.pressed && action.key == SDLK_SPACE) {
         start_race();
     }
 }
@@ -106,17 +115,17 @@ void Game::start_race() {
     pause_the_game(RACE_START_PAUSE_SECONDS);
 }
 
-void Game::handle_play_event(const SDL_Event& event) {
-    if (is_fresh_key_down(event)) {
-        switch (event.key.keysym.sym) {
+void Game::handle_play_key(const KeyAction& action) {
+    if (action.pressed) {
+        switch (action.key) {
             case SDLK_UP: player.dy -= STEER_STEP; break;
             case SDLK_DOWN: player.dy += STEER_STEP; break;
             case SDLK_LEFT: player.dx -= STEER_STEP; break;
             case SDLK_RIGHT: player.dx += STEER_STEP; break;
             default: break;
         }
-    } else if (event.type == SDL_KEYUP) {
-        switch (event.key.keysym.sym) {
+    } else {
+        switch (action.key) {
             case SDLK_LEFT:
             case SDLK_RIGHT: player.dx = 0; break;
             case SDLK_UP:

@@ -2,6 +2,8 @@
 
 #include "car.hpp"
 #include "font.hpp"
+#include "game_controllers.hpp"
+#include "key_action.hpp"
 #include "lane.hpp"
 #include "music.hpp"
 #include "picture.hpp"
@@ -21,7 +23,8 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // Handles the events pending at the moment of the call; true on a quit request.
+    // Handles the events pending at the moment of the call, the keyboard's and
+    // the game controllers'; true on a quit request.
     bool process_events();
     // The race rules of one frame.
     void run_logic(Screen& screen);
@@ -41,10 +44,12 @@ public:
     Car player;
     int score = 0;
     bool menu_on = true;
+    GameControllers controllers;
 
 private:
-    void handle_menu_event(const SDL_Event& event);
-    void handle_play_event(const SDL_Event& event);
+    std::vector<KeyAction> key_actions(const SDL_Event& event);
+    void handle_menu_key(const KeyAction& action);
+    void handle_play_key(const KeyAction& action);
     void start_race();
     void crash_into(Car& car, Screen& screen);
     void collide(Car& car, Car& com, Screen& screen);

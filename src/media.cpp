@@ -84,6 +84,13 @@ void open_audio(StartState& state) {
     state.audio_open = true;
 }
 
+// Game controllers are a convenience: where SDL's joystick support does not
+// start (no joystick devices or drivers on the system), the game is played
+// with the keyboard alone and says nothing.
+void start_game_controllers() {
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
 }  // namespace
 
 bool windowless_video_requested() {
@@ -96,6 +103,7 @@ MediaLibraries::MediaLibraries() {
     SDL_Init(0);
     start_video(state);
     open_audio(state);
+    start_game_controllers();
     IMG_Init(IMG_INIT_PNG);
     TTF_Init();
     SDL_ClearError();

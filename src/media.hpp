@@ -4,9 +4,10 @@
 
 #include <string>
 
-// Starts SDL's video and audio, PNG decoding and fonts for the life of the
-// object, and shuts them down when it goes. Starting never ends the program by
-// itself: a part that failed to start shows at its first use.
+// Starts SDL's video, audio and game controllers, PNG decoding and fonts for
+// the life of the object, and shuts them down when it goes. Starting never
+// ends the program by itself: a part that failed to start shows at its first
+// use, and game controllers that did not start leave the keyboard.
 class MediaLibraries {
 public:
     MediaLibraries();

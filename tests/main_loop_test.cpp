@@ -2,6 +2,7 @@
 
 #include "frame_pacer.hpp"
 #include "main_loop.hpp"
+#include "virtual_controller.hpp"
 
 #include <functional>
 
@@ -24,7 +25,18 @@ struct ScriptedPacer {
 
 }  // namespace
 
-using MainLoopTest = GameTest;
+class MainLoopTest : public GameTest {
+protected:
+    // The title screen, drawn last, shows the score of the race just ended.
+    void expect_title_screen_with_score() {
+        EXPECT_TRUE(same_color(screen.pixel(40, 150), {20, 60, 200, 255}));
+        const Box score = find_color(screen, WHITE, 525, 575);
+        ASSERT_FALSE(score.empty());
+        const std::string text = "Score: " + std::to_string(game().score);
+        EXPECT_NEAR(score.right - score.left + 1, game().font_40.render(text, WHITE).width(), 12)
+            << text;
+    }
+};
 
 TEST_F(MainLoopTest, AQuitStillFinishesItsIterationInPlayMode) {
     ScriptedPacer script;
@@ -68,10 +80,46 @@ TEST_F(MainLoopTest, AWholeRaceEndsOnTheTitleScreenWithItsScore) {
     EXPECT_EQ(crash_frame, 13) << "the crash comes in the first frame after the placement";
     EXPECT_TRUE(game().menu_on);
     EXPECT_EQ(script.frames, crash_frame + 1) << "the title screen was drawn once more";
-    EXPECT_TRUE(same_color(screen.pixel(40, 150), {20, 60, 200, 255}));
-    const Box score = find_color(screen, WHITE, 525, 575);
-    ASSERT_FALSE(score.empty());
-    const std::string text = "Score: " + std::to_string(game().score);
-    EXPECT_NEAR(score.right - score.left + 1, game().font_40.render(text, WHITE).width(), 12)
-        << text;
+    expect_title_screen_with_score();
+}
+
+// A driver that steers with the controller alone: up to the top of the road
+// with the D-pad, and with the stick under the first traffic car, until it
+// hits it.
+TEST_F(MainLoopTest, ARaceIsPlayedFromStartToCrashWithAControllerAlone) {
+    VirtualController pad;
+    int crash_frame = 0;
+    int steered_frames = 0;
+    ScriptedPacer script;
+    script.on_frame_end = [&](int frame) {
+        ASSERT_LT(frame, 3000) << "the race never ended";
+        if (frame == 1) {
+            ASSERT_TRUE(game().menu_on);
+            pad.press(SDL_CONTROLLER_BUTTON_A);
+            return;
+        }
+        if (game().menu_on) {
+            if (crash_frame == 0) {
+                crash_frame = frame;
+                push_quit();
+            }
+            return;
+        }
+        pad.release(SDL_CONTROLLER_BUTTON_A);
+        pad.press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+        const Car& player = game().player;
+        const Car& target = game().cars[0];
+        const int off = (player.x + player.width / 2) - (target.x + target.width / 2);
+        pad.move(SDL_CONTROLLER_AXIS_LEFTX, off < -5 ? 32767 : off > 5 ? -32768 : 0);
+        steered_frames += player.dx != 0 ? 1 : 0;
+    };
+    FramePacer pacer = script.make();
+    run_main_loop(screen, game(), pacer);
+
+    EXPECT_EQ(sleep.pauses, (std::vector<int>{4, 1}));
+    EXPECT_GT(crash_frame, 2);
+    EXPECT_LT(game().player.y, SCREEN_HEIGHT - game().player.height) << "the D-pad drove it up";
+    EXPECT_GT(steered_frames, 0) << "the stick steered it";
+    EXPECT_TRUE(game().menu_on);
+    expect_title_screen_with_score();
 }

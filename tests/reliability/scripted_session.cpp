@@ -1,6 +1,7 @@
 // A short scripted session of the real game, run by scripts/valgrind and, in
 // the sanitizer build, by ctest: the title screen, a race, a crash, the title
-// screen again, a second race and a quit that arrives during a race frame.
+// screen again, a second race (started with a game controller's Start) and a
+// quit that arrives during a race frame.
 // Then, as in main, the game is released before the media libraries shut
 // down. Start it from the asset root (the repository root). Exits 0 when the
 // session went as scripted.
@@ -11,6 +12,7 @@
 #include "main_loop.hpp"
 #include "media.hpp"
 #include "screen.hpp"
+#include "virtual_controller.hpp"
 
 #include <cstdlib>
 #include <iostream>
@@ -27,7 +29,7 @@ constexpr int FRAME_LIMIT = 500;
 // Decides, at the end of each main-loop iteration, what the player does next.
 class Script {
 public:
-    explicit Script(Game& game) : game_(game) {}
+    Script(Game& game, VirtualController& pad) : game_(game), pad_(pad) {}
 
     void after_frame(int frame) {
         if (frame > FRAME_LIMIT) {
@@ -35,7 +37,11 @@ public:
         }
         if (game_.menu_on) {
             if (++title_frames_ == TITLE_FRAMES) {
-                press(SDLK_SPACE);
+                if (races_ == 0) {
+                    press(SDLK_SPACE);
+                } else {
+                    pad_.press(SDL_CONTROLLER_BUTTON_START);
+                }
                 race_frames_ = 0;
                 title_frames_ = 0;
                 ++races_;
@@ -43,6 +49,7 @@ public:
             return;
         }
         ++race_frames_;
+        pad_.release(SDL_CONTROLLER_BUTTON_START);
         if (races_ == 1 && race_frames_ == RACE_FRAMES_BEFORE_CRASH) {
             put_player_on_traffic();
         } else if (races_ == 2 && race_frames_ == RACE_FRAMES_BEFORE_QUIT) {
@@ -65,6 +72,7 @@ private:
     }
 
     Game& game_;
+    VirtualController& pad_;
     int title_frames_ = 0;
     int race_frames_ = 0;
     int races_ = 0;
@@ -75,9 +83,10 @@ bool run_session() {
     FakeSleep pauses;
     FramePacer::Clock::time_point now{};
     int frames = 0;
+    VirtualController pad;  // there from the start
     Screen screen;
     Game game;
-    Script script(game);
+    Script script(game, pad);
     FramePacer pacer({[&] { return now; },
                       [&](FramePacer::Clock::time_point deadline) {
                           now = deadline;
@@ -110,6 +119,8 @@ int main(int, char**) {
         return run_session() ? EXIT_SUCCESS : 2;
     } catch (const FatalError& error) {
         report_fatal(error.what());
+    } catch (const std::exception& error) {
+        std::cerr << "scripted session: " << error.what() << std::endl;
     }
     return EXIT_FAILURE;
 }

@@ -93,6 +93,37 @@ var until = performance.now() + seconds * 1000;
 })();
 """
 
+# Before the page's own scripts: a standard gamepad (the Gamepad API's "standard" layout) that
+# the page's navigator.getGamepads() reports once rcgGamepad.connect() has plugged it in, with
+# the browser's "gamepadconnected" event; rcgGamepad.set() presses or releases a button.
+GAMEPAD_FAKE = """
+(function () {
+  var pad = {id: 'Test gamepad (STANDARD GAMEPAD)', index: 0, connected: true,
+             mapping: 'standard', timestamp: 1, axes: [0, 0, 0, 0], buttons: []};
+  for (var i = 0; i < 17; i++) {
+    pad.buttons.push({pressed: false, touched: false, value: 0});
+  }
+  var plugged = false;
+  Object.defineProperty(Navigator.prototype, 'getGamepads', {configurable: true,
+    value: function () { return plugged ? [pad] : []; }});
+  window.rcgGamepad = {
+    connect: function () {
+      plugged = true;
+      var event = new Event('gamepadconnected');
+      event.gamepad = pad;
+      window.dispatchEvent(event);
+    },
+    set: function (button, pressed) {
+      pad.buttons[button] = {pressed: pressed, touched: pressed, value: pressed ? 1 : 0};
+      pad.timestamp += 1;
+    }
+  };
+})();
+"""
+
+# The standard layout's button for each key the game knows: A (south), the D-pad.
+GAMEPAD_BUTTONS = {"space": 0, "Up": 12, "Down": 13, "Left": 14, "Right": 15}
+
 READ_CANVAS = """
 var canvas = document.getElementById('canvas');
 var pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -214,12 +245,31 @@ class Keyboard:
             self.key_up(key)
 
 
+class Gamepad(Keyboard):
+    """The page's fake standard gamepad in place of the keyboard: the keys' names press the
+    buttons that stand for them."""
+
+    def connect(self):
+        self.driver.execute_script("rcgGamepad.connect()")
+
+    def key_down(self, key):
+        self.driver.execute_script("rcgGamepad.set(arguments[0], true)", GAMEPAD_BUTTONS[key])
+
+    def key_up(self, key):
+        self.driver.execute_script("rcgGamepad.set(arguments[0], false)", GAMEPAD_BUTTONS[key])
+
+    def tap(self, key):
+        # Held over a few frames: the game samples the gamepad once a frame.
+        self.hold(key, 0.1)
+
+
 class WebGame(Keyboard):
     """The game in one Chromium tab."""
 
-    def __init__(self, session, site_dir, bits_per_second=None):
+    def __init__(self, session, site_dir, bits_per_second=None, gamepad=False):
         """With `bits_per_second`, the tab's network is throttled to that rate (both ways, 40 ms
-        latency) from before the page is fetched."""
+        latency) from before the page is fetched. With `gamepad`, the page has the fake gamepad
+        (not yet plugged in)."""
         self.session = session
         self.server = Server(site_dir)
         self.profile = tempfile.mkdtemp(prefix="profile-", dir=session.temp)
@@ -234,6 +284,9 @@ class WebGame(Keyboard):
             self.driver.set_script_timeout(30)
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                         {"source": AUDIO_TAP})
+            if gamepad:
+                self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                            {"source": GAMEPAD_FAKE})
             if bits_per_second:
                 self.driver.execute_cdp_cmd("Network.enable", {})
                 self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
@@ -404,6 +457,17 @@ class WebSession(harness.Session):
         game = WebGame(self, site or self.site, bits_per_second)
         self.games.append(game)
         return game
+
+    def open_gamepad_game(self):
+        """The game played with the fake gamepad alone, plugged in once the title screen is
+        drawn."""
+        game = GamepadWebGame(self, self.site, gamepad=True)
+        self.games.append(game)
+        return game
+
+
+class GamepadWebGame(Gamepad, WebGame):
+    """The game in one Chromium tab, played with the fake gamepad."""
 
 
 __all__ = ["Keyboard", "WebSession", "WebGame", "check", "fail", "wait_until"]

@@ -221,6 +221,22 @@ def case_steering(session):
         lambda game, reference: run_e2e.steer_to_the_edge(session, game, reference))
 
 
+def case_gamepad(session):
+    """A gamepad plugged in on the title screen plays as the keyboard does: A starts a race and
+    the D-pad held left (pressed during the start pause) takes the car to the left edge."""
+    def at_title_with_a_gamepad(attempt):
+        game = session.open_gamepad_game()
+        game.find_canvas()
+        reference = run_e2e.wait_for_title(session, game, score=0, timeout=30)
+        game.connect()
+        return game, reference
+
+    run_e2e.until_seen_through(
+        "steering to the left edge with the D-pad seen through in one race",
+        "a race not ended early", 5, at_title_with_a_gamepad,
+        lambda game, reference: run_e2e.steer_to_the_edge(session, game, reference))
+
+
 def case_crash(session):
     """Traffic hits the car: the crash pause, the music stops, the title screen shows the
     race's score."""
@@ -293,6 +309,7 @@ CASES = {
     "viewports": case_viewports,
     "race_start": case_race_start,
     "steering": case_steering,
+    "gamepad": case_gamepad,
     "crash": case_crash,
     "audio": case_audio,
     "missing_menu_car": case_missing_menu_car,
@@ -301,7 +318,7 @@ CASES = {
 
 
 # Cases that time what the game does against the clock: CTest runs them one at a time.
-TIMED_CASES = {"race_start", "steering", "crash", "audio"}
+TIMED_CASES = {"race_start", "steering", "gamepad", "crash", "audio"}
 
 
 def main():
