@@ -1634,7 +1634,7 @@ TIMED_CASES = {
     "race_start", "steering", "crash", "quit_close_on_title", "quit_close_in_start_pause",
     "quit_sigterm_in_race", "quit_sigint_on_title", "quit_sighup_in_race", "key_flood",
     "display_depth30", "display_depth16", "desktop_focus_flood", "desktop_quit_while_box_up",
-    "desktop_display_lost",
+    "desktop_display_lost", "desktop_second_screen",
 }
 
 
