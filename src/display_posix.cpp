@@ -12,9 +12,11 @@
 #include <SDL_syswm.h>
 #include <X11/Xlibint.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 // X11 reports no scale factor of its own: SDL's DPI there comes from the
@@ -33,6 +35,47 @@ double display_scale_factor(int) {
 void deliver_presented_picture() {}
 
 namespace {
+
+struct LibraryCloser {
+    void operator()(void* library) const { dlclose(library); }
+};
+
+// The game calls Xlib through the copy that SDL's X11 driver has loaded and
+// links to no X library of its own: a game with SDL built in (the .run) then
+// needs nothing beyond the C library, and starts where there is no X at all.
+// Asked for only once SDL has said that X11 is the driver in use.
+class Xlib {
+public:
+    static const Xlib& loaded() {
+        static const Xlib functions;
+        return functions;
+    }
+    bool usable() const {
+        return set_io_error_handler && set_wire_to_event && get_window_attributes &&
+               screen_number_of_screen;
+    }
+
+    decltype(&XSetIOErrorHandler) set_io_error_handler = nullptr;
+    decltype(&XESetWireToEvent) set_wire_to_event = nullptr;
+    decltype(&XGetWindowAttributes) get_window_attributes = nullptr;
+    decltype(&XScreenNumberOfScreen) screen_number_of_screen = nullptr;
+
+private:
+    Xlib() : library_(dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
+        if (library_) {
+            find(set_io_error_handler, "XSetIOErrorHandler");
+            find(set_wire_to_event, "XESetWireToEvent");
+            find(get_window_attributes, "XGetWindowAttributes");
+            find(screen_number_of_screen, "XScreenNumberOfScreen");
+        }
+    }
+    template <typename Function>
+    void find(Function& function, const char* name) {
+        function = reinterpret_cast<Function>(dlsym(library_.get(), name));
+    }
+
+    std::unique_ptr<void, LibraryCloser> library_;
+};
 
 bool connection_lost = false;
 pid_t guarded_process = 0;
@@ -75,7 +118,7 @@ extern "C" Bool take_focus_out(Display* display, XEvent* event, xEvent* wire) {
 }
 
 void drop_forged(Display* display, int type, WireToEvent take, WireToEvent& original) {
-    const WireToEvent before = XESetWireToEvent(display, type, take);
+    const WireToEvent before = Xlib::loaded().set_wire_to_event(display, type, take);
     if (before != take) {
         original = before;
     }
@@ -83,7 +126,8 @@ void drop_forged(Display* display, int type, WireToEvent take, WireToEvent& orig
 
 bool x11_info(SDL_Window* window, SDL_SysWMinfo& info) {
     SDL_VERSION(&info.version);
-    return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+    return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+           Xlib::loaded().usable();
 }
 
 }  // namespace
@@ -94,7 +138,7 @@ void guard_display_connection(SDL_Window* window) {
         return;
     }
     guarded_process = getpid();
-    XSetIOErrorHandler(report_lost_connection);
+    Xlib::loaded().set_io_error_handler(report_lost_connection);
     Display* display = info.info.x11.display;
     drop_forged(display, FocusIn, take_focus_in, focus_in_to_event);
     drop_forged(display, FocusOut, take_focus_out, focus_out_to_event);
@@ -115,8 +159,9 @@ bool on_the_named_screen(SDL_Window* window) {
     }
     Display* display = info.info.x11.display;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes) ||
-        XScreenNumberOfScreen(attributes.screen) == DefaultScreen(display)) {
+    const Xlib& xlib = Xlib::loaded();
+    if (!xlib.get_window_attributes(display, info.info.x11.window, &attributes) ||
+        xlib.screen_number_of_screen(attributes.screen) == DefaultScreen(display)) {
         return true;
     }
     SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
