@@ -42,3 +42,15 @@ void deliver_presented_picture() {
     MSG untouched;
     PeekMessageW(&untouched, nullptr, 0, 0, PM_NOREMOVE);
 }
+
+// A Windows program has no connection to a display server to lose, and its
+// focus comes from the system alone.
+void guard_display_connection(SDL_Window*) {}
+
+bool display_connection_lost() {
+    return false;
+}
+
+bool on_the_named_screen(SDL_Window*) {
+    return true;
+}

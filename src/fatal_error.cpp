@@ -1,6 +1,7 @@
 #include "fatal_error.hpp"
 
 #include "constants.hpp"
+#include "display.hpp"
 #include "error_console.hpp"
 #include "media.hpp"
 #include "report_box.hpp"
@@ -17,7 +18,8 @@ std::string sdl_error_text() {
 }
 
 bool video_shows_windows() {
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !video_shows_no_window();
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !video_shows_no_window() &&
+           !display_connection_lost();
 }
 
 // Where video did not start, a display may still be there: SDL 3 refuses a
@@ -41,11 +43,10 @@ void fail_file(const std::string& what, const std::string& path, const std::stri
     throw FatalError(what + " \"" + path + "\": " + reason);
 }
 
-void report_fatal(const std::string& message) {
-    connect_stderr_to_console();
-    std::cerr << "Racing Car Game: " << message << std::endl;
-    if (!display_may_be_there() ||
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, GAME_TITLE, message.c_str(), nullptr) == 0) {
+namespace {
+
+void show_report_box(const std::string& message) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, GAME_TITLE, message.c_str(), nullptr) == 0) {
         return;
     }
     const std::string box_error = sdl_error_text();
@@ -55,5 +56,15 @@ void report_fatal(const std::string& message) {
         // no display could be reached at all, the report says so already.
         std::cerr << "Racing Car Game: the message box with this report could not be shown: "
                   << box_error << std::endl;
+    }
+}
+
+}  // namespace
+
+void report_fatal(const std::string& message) {
+    connect_stderr_to_console();
+    std::cerr << "Racing Car Game: " << message << std::endl;
+    if (display_may_be_there()) {
+        wait_for_report_box([&message] { show_report_box(message); });
     }
 }

@@ -31,6 +31,18 @@ bool maps_colours_faithfully(const SDL_Surface* surface) {
     return SDL_PIXELLAYOUT(surface->format->format) != SDL_PACKEDLAYOUT_2101010;
 }
 
+// On the screen the system names for new windows, where SDL did not put it
+// there at first (display.hpp).
+SDL_Window* create_window_on_the_named_screen() {
+    SdlPtr<SDL_Window, SDL_DestroyWindow> window(create_window());
+    if (on_the_named_screen(window.get())) {
+        return window.release();
+    }
+    window.reset();
+    restart_video("cannot open the window on the screen the display names");
+    return create_window();
+}
+
 }  // namespace
 
 // Presents through the X11 (or other native) framebuffer, not through
@@ -48,7 +60,7 @@ bool maps_colours_faithfully(const SDL_Surface* surface) {
 void Screen::open_window() {
     require_video("cannot open the window");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window_.reset(create_window());
+    window_.reset(create_window_on_the_named_screen());
     surface_ = SDL_GetWindowSurface(window_.get());
     if (surface_ && maps_colours_faithfully(surface_)) {
         SDL_ShowWindow(window_.get());
@@ -72,6 +84,7 @@ void Screen::open_window() {
 
 Screen::Screen() {
     open_window();
+    guard_display_connection(window_.get());
     adapts_to_display_ = game_sizes_its_window() && !video_shows_no_window();
     fit_to_display(Placement::centred);
     follow_the_window();

@@ -8,6 +8,7 @@ ctypes. Everything started here is stopped by its PID in `finally` blocks.
 
 import array
 import contextlib
+import copy
 import ctypes
 import ctypes.util
 import os
@@ -262,6 +263,19 @@ class XServer:
     def stop(self):
         stop_process(self.process)
 
+    def screen(self, number):
+        """The same server, seen through its screen `number` (DISPLAY=:N.number)."""
+        view = copy.copy(self)
+        view.display = f"{self.display}.{number}"
+        view.env = dict(self.env, DISPLAY=view.display)
+        return view
+
+    def crash(self):
+        """Ends the X server at once (SIGKILL), as a crash would, and reaps it."""
+        if self.process.poll() is None:
+            os.kill(self.process.pid, signal.SIGKILL)
+        self.process.wait(timeout=10)
+
     def run(self, *args, timeout=10, check=True):
         return subprocess.run(list(args), env=self.env, capture_output=True, timeout=timeout,
                               check=check)
@@ -348,19 +362,11 @@ class XServer:
     def send_close_message(self, window_id):
         """What a window manager sends when the player closes a window: a WM_PROTOCOLS client
         message carrying WM_DELETE_WINDOW."""
-        xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        xlib.XOpenDisplay.restype = ctypes.c_void_p
-        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        xlib.XInternAtom.restype = ctypes.c_ulong
-        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                    ctypes.c_void_p]
-        xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        display = xlib.XOpenDisplay(self.display.encode())
-        if not display:
-            raise RuntimeError(f"cannot open the X display {self.display}")
-        try:
+        with self._xlib_connection() as (xlib, display):
+            xlib.XInternAtom.restype = ctypes.c_ulong
+            xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+            xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_long, ctypes.c_void_p]
             event = _XEvent()
             event.xclient.type = 33  # ClientMessage
             event.xclient.window = window_id
@@ -371,50 +377,101 @@ class XServer:
             if not xlib.XSendEvent(display, window_id, 0, 0, ctypes.byref(event)):
                 raise RuntimeError("XSendEvent failed")
             xlib.XSync(display, 0)
-        finally:
-            xlib.XCloseDisplay(display)
-
 
     def key_flood(self, keysym, per_second, seconds, every_second=None):
         """Presses and releases one key `per_second` times a second for `seconds`, through
         XTEST, as a stuck or scripted keyboard would; calls `every_second(elapsed)` about once
         a second. Returns the number of presses."""
-        xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
         xtest = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                            ctypes.c_ulong]
+        with self._xlib_connection() as (xlib, display):
+            xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
+            xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+            keycode = xlib.XKeysymToKeycode(display, keysym)
+
+            def press():
+                xtest.XTestFakeKeyEvent(display, keycode, 1, 0)
+                xtest.XTestFakeKeyEvent(display, keycode, 0, 0)
+
+            return _paced(xlib, display, press, per_second, seconds, every_second)
+
+    def focus_flood(self, window_id, per_second, seconds, every_second=None, stop=None):
+        """Sends `window_id` a FocusIn and a FocusOut `per_second` times a second for
+        `seconds` or until the event `stop` is set, as another client's XSendEvent would (the
+        focus never really moves); calls `every_second(elapsed)` about once a second. Returns
+        the number of pairs sent. Errors (the window gone meanwhile) are ignored."""
+        with self._xlib_connection(ignore_errors=True) as (xlib, display):
+            xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_long, ctypes.c_void_p]
+            events = []
+            for event_type in (9, 10):  # FocusIn, FocusOut
+                event = _XEvent()
+                event.xfocus.type = event_type
+                event.xfocus.window = window_id
+                event.xfocus.mode = 0  # NotifyNormal
+                event.xfocus.detail = 3  # NotifyNonlinear, as between two top-level windows
+                events.append(event)
+            focus_change_mask = 1 << 21
+
+            def send_pair():
+                for event in events:
+                    xlib.XSendEvent(display, window_id, 0, focus_change_mask, ctypes.byref(event))
+
+            return _paced(xlib, display, send_pair, per_second, seconds, every_second, stop)
+
+    @contextlib.contextmanager
+    def _xlib_connection(self, ignore_errors=False):
+        """libX11 through ctypes and a connection of its own to this server; with
+        `ignore_errors`, X errors on it (a window gone meanwhile) do not end the tests, as
+        Xlib's default error handler would."""
+        xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
         xlib.XOpenDisplay.restype = ctypes.c_void_p
         xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
-        xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         xlib.XFlush.argtypes = [ctypes.c_void_p]
         xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                            ctypes.c_ulong]
+        xlib.XSetErrorHandler.restype = ctypes.c_void_p
+        xlib.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+        ignore = _X_ERROR_HANDLER(lambda _display, _error: 0)
+        before = xlib.XSetErrorHandler(ctypes.cast(ignore, ctypes.c_void_p)) \
+            if ignore_errors else None
         display = xlib.XOpenDisplay(self.display.encode())
-        if not display:
-            raise RuntimeError(f"cannot open the X display {self.display}")
         try:
-            keycode = xlib.XKeysymToKeycode(display, keysym)
-            start = time.monotonic()
-            presses = 0
-            next_tick = 1.0
-            while True:
-                elapsed = time.monotonic() - start
-                if elapsed >= seconds:
-                    break
-                while presses < int(elapsed * per_second):
-                    xtest.XTestFakeKeyEvent(display, keycode, 1, 0)
-                    xtest.XTestFakeKeyEvent(display, keycode, 0, 0)
-                    presses += 1
-                xlib.XFlush(display)
-                if every_second and elapsed >= next_tick:
-                    every_second(elapsed)
-                    next_tick += 1.0
-                time.sleep(0.002)
-            xlib.XSync(display, 0)
-            return presses
+            if not display:
+                raise RuntimeError(f"cannot open the X display {self.display}")
+            yield xlib, display
         finally:
-            xlib.XCloseDisplay(display)
+            if display:
+                xlib.XCloseDisplay(display)
+            if ignore_errors:
+                xlib.XSetErrorHandler(before)
+
+
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
+
+def _paced(xlib, display, send_one, per_second, seconds, every_second, stop=None):
+    """Calls `send_one` `per_second` times a second for `seconds` (or until the event `stop`
+    is set), flushing as it goes, and `every_second(elapsed)` about once a second. Returns how
+    many times it called it."""
+    start = time.monotonic()
+    sent = 0
+    next_tick = 1.0
+    while True:
+        elapsed = time.monotonic() - start
+        if elapsed >= seconds or (stop is not None and stop.is_set()):
+            break
+        while sent < int(elapsed * per_second):
+            send_one()
+            sent += 1
+        xlib.XFlush(display)
+        if every_second and elapsed >= next_tick:
+            every_second(elapsed)
+            next_tick += 1.0
+        time.sleep(0.002)
+    xlib.XSync(display, 0)
+    return sent
 
 
 class _XClientMessageEvent(ctypes.Structure):
@@ -424,8 +481,15 @@ class _XClientMessageEvent(ctypes.Structure):
                 ("data", ctypes.c_long * 5)]
 
 
+class _XFocusChangeEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("mode", ctypes.c_int),
+                ("detail", ctypes.c_int)]
+
+
 class _XEvent(ctypes.Union):
-    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("xclient", _XClientMessageEvent), ("xfocus", _XFocusChangeEvent),
+                ("pad", ctypes.c_long * 24)]
 
 
 class Desktop:

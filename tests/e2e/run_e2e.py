@@ -680,22 +680,10 @@ FLOOD_QUIT_WITHIN = 10.0  # a 4 s race start pause and a 1 s crash pause may be 
 def case_key_flood(session):
     """A stuck or scripted keyboard pressing Space 2700 times a second: memory stays bounded,
     and SIGTERM after the flood ends the game within seconds."""
-    env_changes = {}
-    if any("libasan" in os.path.basename(library) for library in session.launch.preload):
-        # AddressSanitizer holds freed blocks in a quarantine of 256 MB before reusing them, so
-        # resident memory grows with every block SDL allocates and frees for an event (SDL 2.32
-        # and SDL 3 do for each key) though the game keeps none: with a small quarantine the
-        # measure is the game's own memory again.
-        env_changes["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=1"
-    game = session.start_game(session.asset_root("root"), env_changes=env_changes)
+    game = session.start_game(session.asset_root("root"), env_changes=memory_measure_env(session))
     game.find_window()
     wait_for_title(session, game)
-    resident = {}
-
-    def note(elapsed):
-        if game.running():
-            resident[round(elapsed)] = game.resident_mb()
-
+    resident, note = resident_memory_notes(game)
     presses = game.x.key_flood(0x20, FLOOD_PRESSES_PER_SECOND, FLOOD_SECONDS, note)
     check(game.running(), "the game lives through the flood", "still running",
           f"ended with status {game.process.returncode}: {game.report()}")
@@ -712,6 +700,191 @@ def case_key_flood(session):
     check_quits(game, since, FLOOD_QUIT_WITHIN, f"SIGTERM after a flood of {presses} presses")
     print(f"  resident memory {', '.join(f'{s} s: {mb:.0f} MB' for s, mb in seen)}; {growth:.1f} MB "
           "more than 4 s into the flood")
+
+
+def sanitized(session):
+    return any("libasan" in os.path.basename(library) for library in session.launch.preload)
+
+
+def memory_measure_env(session):
+    """What the game's environment needs for its resident memory to measure the game."""
+    if not sanitized(session):
+        return {}
+    # AddressSanitizer holds freed blocks in a quarantine of 256 MB before reusing them, so
+    # resident memory grows with every block SDL allocates and frees for an event (SDL 2.32
+    # and SDL 3 do for each key) though the game keeps none: with a small quarantine the
+    # measure is the game's own memory again.
+    return {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=1"}
+
+
+def resident_memory_notes(game):
+    """A dict of the game's resident memory by whole second, and the function that notes it
+    at a number of seconds elapsed."""
+    resident = {}
+
+    def note(elapsed):
+        if game.running():
+            resident[round(elapsed)] = game.resident_mb()
+
+    return resident, note
+
+
+# ---------------------------------------------------------------------------------------------
+# Cases: what the desktop does to the game
+
+
+FOCUS_FLOOD_PAIRS_PER_SECOND = 3000
+FOCUS_FLOOD_LONGEST = 40.0  # seconds; the flood ends when the game does
+FOCUS_FLOOD_HEAD_START = 2.0  # seconds of flood before Space is pressed
+FOCUS_FLOOD_MOST_MB = 100
+FOCUS_FLOOD_MOST_GROWTH_MB = 12
+
+
+def case_focus_flood(session):
+    """Another client forging FocusIn and FocusOut for the game's window 3000 pairs a second:
+    Space still starts a race, frames keep coming, memory stays bounded, and SIGTERM still
+    ends the game within a second (and a crash pause)."""
+    game = session.start_game(session.asset_root("root"), env_changes=memory_measure_env(session))
+    game.find_window()
+    reference = wait_for_title(session, game)
+    resident, note = resident_memory_notes(game)
+    flooding = threading.Event()
+    stop = threading.Event()
+    sent = []
+
+    def flood():
+        def tick(elapsed):
+            note(elapsed)
+            if elapsed >= FOCUS_FLOOD_HEAD_START:
+                flooding.set()
+        sent.append(game.x.focus_flood(game.window_id, FOCUS_FLOOD_PAIRS_PER_SECOND,
+                                       FOCUS_FLOOD_LONGEST, tick, stop))
+
+    flooder = threading.Thread(target=flood, daemon=True)
+    flooder.start()
+    try:
+        check(flooding.wait(FOCUS_FLOOD_HEAD_START + 10), "the flood runs",
+              f"{FOCUS_FLOOD_HEAD_START:.0f} s of it", "not under way")
+        first, _ = start_race(game, reference)
+        later = wait_until(lambda: picture_other_than(game, first, "race"), 2.0, 0)
+        check(later, "frames keep coming through the flood", "a frame other than the first "
+              "race frame within 2 s", "the same picture", first)
+        since = time.monotonic()
+        game.send_signal(signal.SIGTERM)
+        check_quits(game, since, QUIT_WITHIN + CRASH_PAUSE, "SIGTERM during the focus flood")
+    finally:
+        stop.set()
+        flooder.join(timeout=10)
+    seen = sorted(resident.items())
+    summary = ", ".join(f"{s} s: {mb:.0f} MB" for s, mb in seen)
+    check(len(seen) >= 3, "resident memory sampled through the flood", "at least 3 samples",
+          summary)
+    growth = max(mb for _, mb in seen) - seen[0][1]
+    check(growth <= FOCUS_FLOOD_MOST_GROWTH_MB, "resident memory stays bounded during the flood",
+          f"at most {FOCUS_FLOOD_MOST_GROWTH_MB} MB more than 1 s into it",
+          f"{growth:.1f} MB more ({summary})")
+    if not sanitized(session):
+        check(max(mb for _, mb in seen) <= FOCUS_FLOOD_MOST_MB,
+              "resident memory during the flood", f"at most {FOCUS_FLOOD_MOST_MB} MB", summary)
+    print(f"  {sent[0] if sent else '?'} pairs sent; resident memory {summary}")
+
+
+QUIT_SIGNALS = [("SIGTERM", signal.SIGTERM), ("SIGINT", signal.SIGINT),
+                ("SIGHUP (the terminal closing)", signal.SIGHUP)]
+
+
+def quit_while_box_up(session, index, how, number):
+    """The failure report's box is up and the system asks the game to end: the failure has
+    happened already, so the game ends at once with status 1, and the box goes with it."""
+    root = session.asset_root(f"root{index}", remove("assets/menu_car.png"))
+    game = session.start_game(root)
+    try:
+        box_id, shot = drawn_message_box(session, game, how, index)
+        since = time.monotonic()
+        game.send_signal(number)
+        within = QUIT_WITHIN + session.launch.exit_allowance
+        status = game.wait_exit(within)
+        took = time.monotonic() - since
+        check(status is not None, f"{how} with the box up ends the game",
+              f"exit within {within:.1f} s", "still running", shot)
+        check(status == 1, f"{how} with the box up: the exit status",
+              "1 (the failure has happened)",
+              f"signal {-status}" if status < 0 else f"{status}", shot)
+
+        def box_gone():
+            return all(window_id != box_id for window_id, _ in game.x.top_level_windows())
+
+        check(wait_until(box_gone, QUIT_WITHIN), f"{how} with the box up: the box goes",
+              f"no window {box_id} within {QUIT_WITHIN:.0f} s of the exit", "still there",
+              game.x.screenshot())
+        check_report_names_the_missing_picture(session, game, root)
+        return f"status 1 after {took:.2f} s, the box gone"
+    finally:
+        game.stop()
+
+
+def case_second_screen(session):
+    """DISPLAY naming the second screen of an X server with two: the window opens on that
+    screen, centred in it, and the game plays there."""
+    second = session.x.screen(1)
+    game = session.start_game(session.asset_root("root"),
+                              env_changes={"DISPLAY": second.display})
+    game.x = second
+    game.find_window()
+
+    def on(view):
+        return any(window_id == game.window_id for window_id, _ in view.top_level_windows())
+
+    check(on(second) and not on(session.x.screen(0)), "the window opens on the screen named",
+          f"a child of the root window of {second.display}", "on the first screen")
+    width, height = second.screen_size()
+    x, y, _, _ = game.geometry
+    expected = ((width - harness.WIDTH) // 2, (height - harness.HEIGHT) // 2)
+    check((x, y) == expected, "the window is centred on the second screen",
+          f"at {expected} on its {width}x{height}", f"at {(x, y)}")
+    wait_for_title(session, game)
+    since = time.monotonic()
+    second.send_close_message(game.window_id)
+    check_quits(game, since, QUIT_WITHIN, "the close message on the second screen")
+
+
+DISPLAY_LOSS_MODES = [("on the title screen", None), ("in the race start pause", "pause"),
+                      ("during a race", "race")]
+DISPLAY_LOST_REPORT = "Racing Car Game: the connection to the display was lost"
+
+
+def display_lost(session, index, mode, when):
+    """The X server goes away under the game: it ends with its own report of that and exit
+    status 1, as on any other failure, within a second (or once the race start pause is
+    over)."""
+    with session.another_screen() as x:
+        game = open_game(session, f"root{index}")
+        reference = wait_for_title(session, game)
+        deadline_from, within = None, QUIT_WITHIN
+        if when == "pause":
+            deadline_from = time.monotonic()
+            game.tap("space")
+            check(wait_until(lambda: game.audio.peak_during(0.2) > SILENCE_PEAK, 2.0, 0) and
+                  screens.is_title_screen(game.screenshot("pause"), reference),
+                  "the race start pause is under way", "the music playing, the title screen "
+                  "still up", "not so")
+            within = RACE_START_PAUSE + QUIT_WITHIN
+        elif when == "race":
+            start_race(game, reference)
+            within = QUIT_WITHIN + CRASH_PAUSE  # a crash may be under way
+        x.crash()
+        since = deadline_from or time.monotonic()
+        status = game.wait_exit(within - (time.monotonic() - since) + 0.05)
+        took = time.monotonic() - since
+        check(status is not None, f"the X server gone {mode}: the game ends",
+              f"exit within {within:.1f} s", "still running")
+        check(status == 1, f"the X server gone {mode}: the exit status", "1 (a normal exit)",
+              f"signal {-status}" if status < 0 else f"{status}: {game.report()}")
+        lines = game.report().strip().splitlines()
+        check(len(lines) == 1 and lines[0].startswith(DISPLAY_LOST_REPORT),
+              f"the X server gone {mode}: the report on stderr",
+              f'one line "{DISPLAY_LOST_REPORT} ..."', game.report() or "nothing")
+        return f"status 1 after {took:.2f} s: {lines[0]}"
 
 
 # ---------------------------------------------------------------------------------------------
@@ -896,9 +1069,9 @@ def failure_rows(group):
     ]
 
 
-def answer_message_box(session, game, name, index):
-    """The failure report's message box, as the player meets it: up, drawn, the game waiting
-    behind it; Return dismisses it and the game exits with status 1. Returns its screenshot."""
+def drawn_message_box(session, game, name, index):
+    """The failure report's message box, up and drawn, with the game waiting behind it: its
+    window id and its screenshot."""
     box_id = find_message_box(game)
 
     def drawn_box():
@@ -922,6 +1095,13 @@ def answer_message_box(session, game, name, index):
     check(game.running(), f"{name}: the game waits while its report shows",
           "still running with the message box up",
           f"ended with status {game.process.returncode}", shot)
+    return box_id, shot
+
+
+def answer_message_box(session, game, name, index):
+    """The failure report's message box, as the player meets it: up, drawn, the game waiting
+    behind it; Return dismisses it and the game exits with status 1. Returns its screenshot."""
+    box_id, shot = drawn_message_box(session, game, name, index)
     game.x.xdotool("windowfocus", "--sync", str(box_id), "key", "Return")
     status = game.wait_exit(5)
     if status is None:
@@ -957,19 +1137,25 @@ def run_failure(session, index, name, damage, audio_driver, at_space, must_name)
         game.stop()
 
 
-def failure_case(group):
+def table_case(rows, run_row, what):
+    """A case that runs `run_row(session, index, *row)` for each of `rows()` (whose first item
+    names the row), says how each went, and fails when any went wrong."""
     def case(session):
         problems = []
-        for index, row in enumerate(failure_rows(group)):
+        for index, row in enumerate(rows()):
             try:
-                report = run_failure(session, index, *row)
-                print(f"  ok: {row[0]}: {report}")
+                result = run_row(session, index, *row)
+                print(f"  ok: {row[0]}: {result}")
             except CheckFailed as error:
                 print(f"  FAILED: {error}")
                 problems.append(row[0])
         if problems:
-            raise CheckFailed(f"{len(problems)} failure case(s) went wrong: {', '.join(problems)}")
+            raise CheckFailed(f"{len(problems)} {what} went wrong: {', '.join(problems)}")
     return case
+
+
+def failure_case(group):
+    return table_case(lambda: failure_rows(group), run_failure, "failure case(s)")
 
 
 @functools.lru_cache(maxsize=None)
@@ -1400,6 +1586,8 @@ XVFB_ARGS = {
     "display_depth16": ["-screen", "0", "480x800x16"],
     # Wide enough for the failure report's message box.
     "display_depth8": ["-screen", "0", "1280x1024x8"],
+    # Two screens, the second of another size than the first.
+    "desktop_second_screen": ["-screen", "1", "1024x900x24"],
 }
 
 CASES = {
@@ -1427,6 +1615,11 @@ CASES = {
     "display_depth30": case_display_depth30,
     "display_depth16": case_display_depth16,
     "display_depth8": case_display_depth8,
+    "desktop_focus_flood": case_focus_flood,
+    "desktop_second_screen": case_second_screen,
+    "desktop_quit_while_box_up": table_case(lambda: QUIT_SIGNALS, quit_while_box_up,
+                                            "quit signal(s)"),
+    "desktop_display_lost": table_case(lambda: DISPLAY_LOSS_MODES, display_lost, "mode(s)"),
 }
 
 
@@ -1440,7 +1633,8 @@ CASES.update(FIT_CASES)
 TIMED_CASES = {
     "race_start", "steering", "crash", "quit_close_on_title", "quit_close_in_start_pause",
     "quit_sigterm_in_race", "quit_sigint_on_title", "quit_sighup_in_race", "key_flood",
-    "display_depth30", "display_depth16",
+    "display_depth30", "display_depth16", "desktop_focus_flood", "desktop_quit_while_box_up",
+    "desktop_display_lost", "desktop_second_screen",
 }
 
 
