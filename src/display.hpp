@@ -19,8 +19,8 @@ bool game_sizes_its_window();
 double display_scale_factor(int display_index);
 
 // Makes sure a picture just copied to the window reaches the screen now, not
-// at the next call into the window system: the crash picture must stay up
-// through the pause that follows it.
+// at the next call into the window system: called before the game pauses, so
+// that the crash picture stays up through the pause that follows it.
 void deliver_presented_picture();
 
 // What the desktop may do to the game's connection to its display.

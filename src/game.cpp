@@ -1,6 +1,7 @@
 #include "game.hpp"
 
 #include "constants.hpp"
+#include "display.hpp"
 #include "quit_signals.hpp"
 #include "resource_path.hpp"
 #include "sleep.hpp"
@@ -53,8 +54,10 @@ std::vector<SDL_Event> take_pending_events() {
 // backlog for every key release it takes from it: the game falls ever further
 // behind, its memory grows with the flood and a quit request waits behind it.
 // SDL's own queue holds at most 65535 events and drops the rest (the e2e case
-// key_flood holds the game to that).
+// key_flood holds the game to that). The picture presented last stays up
+// through the pause, so it is handed to the screen first.
 void pause_the_game(int seconds) {
+    deliver_presented_picture();
     sleep_seconds(seconds, [] { SDL_PumpEvents(); });
 }
 

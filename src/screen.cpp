@@ -386,7 +386,6 @@ void Screen::present() {
     if (result != 0) {
         fail_sdl("cannot present the screen");
     }
-    deliver_presented_picture();
     ++presents_;
 }
 
