@@ -1,6 +1,7 @@
 #include "display.hpp"
 
 #include "fatal_error.hpp"
+#include "wayland_session.hpp"
 
 #include <SDL.h>
 // SDL declares the X11 part of its window information only where its build
@@ -133,6 +134,7 @@ bool x11_info(SDL_Window* window, SDL_SysWMinfo& info) {
 }  // namespace
 
 void guard_display_connection(SDL_Window* window) {
+    watch_wayland_connection(window);
     SDL_SysWMinfo info;
     if (!x11_info(window, info)) {
         return;
@@ -145,7 +147,17 @@ void guard_display_connection(SDL_Window* window) {
 }
 
 bool display_connection_lost() {
-    return connection_lost;
+    return connection_lost || wayland_connection_lost();
+}
+
+void fail_if_display_lost() {
+    if (wayland_connection_lost()) {
+        throw FatalError(wayland_connection_lost_report());
+    }
+}
+
+std::string keep_sdl_off_unusable_displays() {
+    return keep_sdl_off_a_seatless_compositor();
 }
 
 // Where XRandR describes the outputs of several X screens, SDL 2 numbers
@@ -166,4 +178,12 @@ bool on_the_named_screen(SDL_Window* window) {
     }
     SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     return false;
+}
+
+bool usable_area_of(int display_index, SDL_Rect& usable) {
+    if (SDL_GetDisplayUsableBounds(display_index, &usable) != 0) {
+        return false;
+    }
+    usable = without_wayland_panels(usable);
+    return true;
 }

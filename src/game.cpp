@@ -74,6 +74,7 @@ Game::Game()
 bool Game::process_events() {
     for (const SDL_Event& event : take_pending_events()) {
         if (event.type == SDL_QUIT) {
+            fail_if_display_lost();
             return true;
         }
         for (const KeyAction& action : key_actions(event)) {

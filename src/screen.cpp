@@ -118,7 +118,7 @@ void Screen::fit_to_display(Placement placement) {
     SDL_Window* window = window_.get();
     display_ = SDL_GetWindowDisplayIndex(window);
     SDL_Rect usable;
-    if (display_ < 0 || SDL_GetDisplayUsableBounds(display_, &usable) != 0) {
+    if (display_ < 0 || !usable_area_of(display_, usable)) {
         return;
     }
     const WindowFrame frame = frame_of(window);
@@ -384,6 +384,7 @@ void Screen::present() {
     follow_the_window();
     const int result = own_surface_ ? present_scaled() : SDL_UpdateWindowSurface(window_.get());
     if (result != 0) {
+        fail_if_display_lost();
         fail_sdl("cannot present the screen");
     }
     ++presents_;
