@@ -24,6 +24,13 @@ double display_scale_factor(int display_index);
 // where SDL reports the whole output, less what panels take there.
 bool usable_area_of(int display_index, SDL_Rect& usable);
 
+// Whether the desktop places the window by the size it opens at, and the
+// game cannot move it afterwards: a Wayland compositor centres a floating
+// window by its first size, and a window that shrinks later stays where a
+// window of the first size would have gone (under sway's bar, 480x800 on a
+// 768-pixel output).
+bool placed_by_its_opening_size();
+
 // Makes sure a picture just copied to the window reaches the screen now, not
 // at the next call into the window system: called before the game pauses, so
 // that the crash picture stays up through the pause that follows it.

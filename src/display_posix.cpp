@@ -187,3 +187,7 @@ bool usable_area_of(int display_index, SDL_Rect& usable) {
     usable = without_wayland_panels(usable);
     return true;
 }
+
+bool placed_by_its_opening_size() {
+    return on_wayland();
+}

@@ -64,3 +64,7 @@ std::string keep_sdl_off_unusable_displays() {
 bool usable_area_of(int display_index, SDL_Rect& usable) {
     return SDL_GetDisplayUsableBounds(display_index, &usable) == 0;
 }
+
+bool placed_by_its_opening_size() {
+    return false;
+}

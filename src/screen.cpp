@@ -13,12 +13,24 @@
 
 namespace {
 
+// The screen's size, where the fit resizes the window once it is open; the
+// fitted size for SDL's first display where the desktop places a window by
+// the size it opens at (display.hpp).
+Size opening_size() {
+    SDL_Rect usable;
+    if (!game_sizes_its_window() || !placed_by_its_opening_size() || !usable_area_of(0, usable)) {
+        return {SCREEN_WIDTH, SCREEN_HEIGHT};
+    }
+    return fit_window({usable.w, usable.h}, display_scale_factor(0), ASSUMED_FRAME).size;
+}
+
 // Hidden until its drawing surface is known to be usable, so that a window
 // given up for a second try never flashes onto the screen.
 SDL_Window* create_window() {
+    const Size size = opening_size();
     SDL_Window* window =
         SDL_CreateWindow(GAME_TITLE, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                         SCREEN_WIDTH, SCREEN_HEIGHT, SDL_WINDOW_HIDDEN);
+                         size.width, size.height, SDL_WINDOW_HIDDEN);
     if (!window) {
         fail_sdl("cannot open the window");
     }

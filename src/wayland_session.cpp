@@ -128,11 +128,6 @@ bool sdl_may_pick_wayland() {
 // beyond the frame that the fit allows for everywhere.
 constexpr int PANELS_AND_TITLE_BAR = 64;
 
-bool on_wayland() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver && SDL_strcasecmp(driver, "wayland") == 0;
-}
-
 wl_display* watched_display = nullptr;
 
 int (*display_error_of())(wl_display*) {
@@ -180,4 +175,9 @@ SDL_Rect without_wayland_panels(const SDL_Rect& usable) {
     }
     return {usable.x, usable.y + PANELS_AND_TITLE_BAR / 2, usable.w,
             std::max(0, usable.h - PANELS_AND_TITLE_BAR)};
+}
+
+bool on_wayland() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && SDL_strcasecmp(driver, "wayland") == 0;
 }

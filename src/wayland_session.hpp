@@ -17,6 +17,9 @@
 // start either; an empty string where nothing was changed.
 std::string keep_sdl_off_a_seatless_compositor();
 
+// Whether SDL's video runs on its Wayland driver.
+bool on_wayland();
+
 // The usable area of a Wayland output for the game's window: SDL's Wayland
 // driver reports the whole output, so room is left for a top bar or a panel
 // (GNOME's 32 pixels, KDE's 44 with its gap, weston's 32, a sway bar's 24)
