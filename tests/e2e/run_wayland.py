@@ -119,7 +119,7 @@ class Weston(Compositor):
 
 
 SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0
-for_window [title="Racing Car Game"] floating enable
+{rules}
 bar {{
   position top
   status_command echo bar
@@ -128,10 +128,13 @@ bar {{
 
 
 class Sway(Compositor):
-    def __init__(self, session, width, height):
+    """sway headless with a bar along the top; the game's window tiled, or floating."""
+
+    def __init__(self, session, width, height, floating=True):
         config = os.path.join(session.temp, "sway.conf")
+        rules = 'for_window [title="Racing Car Game"] floating enable' if floating else ""
         with open(config, "w") as out:
-            out.write(SWAY_CONFIG.format(width=width, height=height))
+            out.write(SWAY_CONFIG.format(width=width, height=height, rules=rules))
         os.chmod(config, 0o644)
         env = dict(session.x.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                    WLR_RENDERER="pixman")
@@ -316,11 +319,28 @@ def case_weston_seatless(session):
           "0", f"{status}: {game.report()}")
 
 
+def case_sway(floating):
+    """sway with a bar along the top, the window floating (placed by the size it opens at) or
+    tiled (sized to its tile): the whole picture shows, clear of the bar."""
+    def run(session):
+        sway = Sway(session, 1366, 768, floating)
+        game = start_game(session, sway, {"DISPLAY": None})
+        box, frame = wait_for_title(sway, "title")
+        bar = next(y for y in range(frame.height) if frame.pixel(200, y) != frame.pixel(200, 0))
+        how = "floating" if floating else "tiled"
+        check_whole(sway, box, frame, bar, f"sway 1366x768, {how}, with its bar")
+        print(f"  the bar {bar} rows high, the picture at {box}")
+        game.quit()
+    return run
+
+
 CASES = {
     "wayland_weston_1366x768": case_weston(1366, 768, 1),
     "wayland_weston_1280x720": case_weston(1280, 720, 1),
     "wayland_weston_lost_in_race": case_weston_lost_in_race,
     "wayland_weston_seatless": case_weston_seatless,
+    "wayland_sway_floating": case_sway(floating=True),
+    "wayland_sway_tiled": case_sway(floating=False),
     "wayland_sway_close": case_sway_close,
 }
 XVFB_ARGS = ("-screen", "0", "1366x768x24")
