@@ -265,6 +265,18 @@ def case_weston(width, height, scale):
     return run
 
 
+def case_weston_close(session):
+    """The close button of the title bar that libdecor draws: the game ends with status 0."""
+    weston = Weston(session, 1366, 768)
+    game = start_game(session, weston)
+    box, frame = wait_for_title(weston, "title")
+    _, top, right, _ = box
+    weston.click(right - 15, top - 12)  # the rightmost of the bar's three buttons
+    status = game.wait_exit(10)
+    check(status == 0, "the close button: the exit status", "0", f"{status}: {game.report()}",
+          weston.screenshot("after-close") if status is None else frame)
+
+
 def case_sway_close(session):
     """The compositor asks the window to close (as its close button or key does): the game
     ends with status 0."""
@@ -337,6 +349,7 @@ def case_sway(floating):
 CASES = {
     "wayland_weston_1366x768": case_weston(1366, 768, 1),
     "wayland_weston_1280x720": case_weston(1280, 720, 1),
+    "wayland_weston_close": case_weston_close,
     "wayland_weston_lost_in_race": case_weston_lost_in_race,
     "wayland_weston_seatless": case_weston_seatless,
     "wayland_sway_floating": case_sway(floating=True),
