@@ -27,8 +27,9 @@ LOST_REPORT = "Racing Car Game: the connection to the display was lost ("
 NO_DISPLAY_REPORT = "no display to show the window on ("
 RACE_START_PAUSE = 4.0
 QUIT_WITHIN = 1.0
-# Rows that a title bar takes at least, at scale 1.
+# Rows that a title bar takes at least, and weston's panel along the top, at scale 1.
 TITLE_BAR = 20
+WESTON_PANEL = 32
 NOBODY = 65534
 
 
@@ -161,34 +162,34 @@ class Sway(Compositor):
         return frame
 
 
+# A run of the title screen's gray at least this long: the desktop's wallpaper has gray pixels
+# of its own here and there, never a row of them.
+GRAY_RUN = 40
+
+
 def gray_box(frame):
-    """(left, top, right, bottom) of the title screen's gray on the screen, or None."""
-    gray = bytes(GRAY)
+    """(left, top, right, bottom) of the rows of the title screen's gray on the screen, or
+    None."""
+    run = bytes(GRAY) * GRAY_RUN
     left, top, right, bottom = frame.width, None, -1, -1
     for y in range(frame.height):
         row = bytes(frame.row(y))
-        first = next((i for i in _finds(row, gray) if i % 3 == 0), None)
+        first = _aligned(row, run, row.find)
         if first is None:
             continue
-        last = next(i for i in _finds_last(row, gray) if i % 3 == 0)
+        last = _aligned(row, run, row.rfind) + len(run) - 3
         top = y if top is None else top
         bottom = y
         left, right = min(left, first // 3), max(right, last // 3)
     return None if top is None else (left, top, right, bottom)
 
 
-def _finds(row, what):
-    at = row.find(what)
-    while at >= 0:
-        yield at
-        at = row.find(what, at + 1)
-
-
-def _finds_last(row, what):
-    at = row.rfind(what)
-    while at >= 0:
-        yield at
-        at = row.rfind(what, 0, at + len(what) - 1)
+def _aligned(row, what, find):
+    """The first (row.find) or last (row.rfind) place of `what` that starts on a pixel."""
+    at = find(what)
+    while at >= 0 and at % 3:
+        at = row.find(what, at + 1) if find == row.find else row.rfind(what, 0, at + len(what) - 1)
+    return None if at < 0 else at
 
 
 def shows_the_title(frame):
@@ -255,8 +256,8 @@ def case_weston(width, height, scale):
         game = start_game(session, weston)
         box, frame = wait_for_title(weston, "title")
         what = f"weston {width}x{height} at scale {scale}"
-        # weston may put the window's title bar over its own panel, not under it.
-        check_whole(weston, box, frame, TITLE_BAR * scale, what)
+        # The title bar as well as the picture clear of weston's panel, which lies above it.
+        check_whole(weston, box, frame, (WESTON_PANEL + TITLE_BAR) * scale, what)
         check(title_bar_above(frame, box), f"{what}: a title bar above the picture",
               "a bar of one colour as wide as the window", "none", frame)
         print(f"  {what}: the picture at {box}")
