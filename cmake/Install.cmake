@@ -30,11 +30,16 @@ configure_file(packaging/racing-car-game.in packaging/racing-car-game @ONLY)
 # Read by scripts/package.
 configure_file(packaging/package-info.in packaging/package-info @ONLY)
 
+# The files that name the version take it from project(): the manual page and the metainfo.
+configure_file(packaging/racing-car-game.6.in packaging/racing-car-game.6 @ONLY)
+configure_file(packaging/invalid.racing_car_game.game.metainfo.xml.in
+  packaging/invalid.racing_car_game.game.metainfo.xml @ONLY)
+
 # The manual page, compressed as Debian installs them (-n: no name or time inside).
 set(rcg_man_page "${CMAKE_CURRENT_BINARY_DIR}/packaging/racing-car-game.6.gz")
 add_custom_command(OUTPUT "${rcg_man_page}"
-  COMMAND gzip -9 -n -c "${PROJECT_SOURCE_DIR}/packaging/racing-car-game.6" > "${rcg_man_page}"
-  DEPENDS packaging/racing-car-game.6 VERBATIM)
+  COMMAND gzip -9 -n -c "${CMAKE_CURRENT_BINARY_DIR}/packaging/racing-car-game.6" > "${rcg_man_page}"
+  DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/packaging/racing-car-game.6" VERBATIM)
 add_custom_target(rcg_man_page ALL DEPENDS "${rcg_man_page}")
 
 install(TARGETS racing-car-game RUNTIME DESTINATION "${RCG_INSTALL_GAME_DIR}")
@@ -49,6 +54,6 @@ foreach(size IN LISTS RCG_ICON_SIZES)
 endforeach()
 install(FILES packaging/icons/racing-car-game.svg
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
-install(FILES packaging/invalid.racing_car_game.game.metainfo.xml
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/invalid.racing_car_game.game.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${rcg_man_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")

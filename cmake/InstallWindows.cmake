@@ -17,7 +17,9 @@ get_filename_component(rcg_licenses_dir "${rcg_licenses_dir}" DIRECTORY)
 
 install(TARGETS racing-car-game RUNTIME DESTINATION .)
 install(DIRECTORY assets DESTINATION .)
-install(FILES packaging/windows/README.txt DESTINATION .)
+# README.txt names the version: project()'s.
+configure_file(packaging/windows/README.txt.in packaging/windows/README.txt @ONLY)
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/windows/README.txt" DESTINATION .)
 install(FILES LICENSE DESTINATION licenses RENAME racing-car-game-LICENSE.txt)
 install(FILES assets/NanumGothicCoding-LICENSE.txt DESTINATION licenses)
 foreach(library SDL2 SDL2_image SDL2_mixer SDL2_ttf FreeType)
