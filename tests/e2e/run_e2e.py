@@ -15,6 +15,7 @@ import ctypes
 import dataclasses
 import functools
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -661,7 +662,7 @@ def case_sigint_on_title(session):
 def case_sigpipe_report_to_gone_stderr(session):
     """stderr a pipe whose reader has gone (`game 2>&1 | head -0`): the failure report is
     still attempted, the message box shows, and the game exits with status 1, not by SIGPIPE."""
-    root = session.asset_root("root", remove("assets/menu_car.png"))
+    root = session.asset_root("root", remove(TITLE_PICTURE))
     game = session.start_game(root, stderr_reader_gone=True)
     try:
         answer_message_box(session, game, "stderr a pipe whose reader has gone", 0)
@@ -798,7 +799,7 @@ QUIT_SIGNALS = [("SIGTERM", signal.SIGTERM), ("SIGINT", signal.SIGINT),
 def quit_while_box_up(session, index, how, number):
     """The failure report's box is up and the system asks the game to end: the failure has
     happened already, so the game ends at once with status 1, and the box goes with it."""
-    root = session.asset_root(f"root{index}", remove("assets/menu_car.png"))
+    root = session.asset_root(f"root{index}", remove(TITLE_PICTURE))
     game = session.start_game(root)
     try:
         box_id, shot = drawn_message_box(session, game, how, index)
@@ -1001,8 +1002,29 @@ def case_display_depth8(session):
 # Cases: failures, as a table
 
 
-STARTUP_FILES = ["menu_car.png", "race.wav", "NanumGothicCoding-Bold.ttf", "crash.png",
-                 "crash.wav", "collision.wav", "engine.wav"]
+STARTUP_ASSETS_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                                     os.pardir, "src", "startup_assets.hpp")
+
+
+def startup_assets(header=STARTUP_ASSETS_HEADER):
+    """The game's own list of what it reads as it starts (src/startup_assets.hpp): each path,
+    relative to the asset root, by its name there, and the start-up files in the order the
+    game reads them (its `files`)."""
+    with open(header, encoding="utf-8") as f:
+        text = f.read()
+    paths = dict(re.findall(r'constexpr const char\* (\w+) = "([^"]+)";', text))
+    listed = re.search(r"\bfiles = \{([^}]*)\}", text)
+    names = re.findall(r"\w+", listed.group(1)) if listed else []
+    unknown = [name for name in names if name not in paths]
+    if not names or unknown:
+        raise RuntimeError(f"{header}: no list `files = {{...}}` of the paths it defines "
+                           f"(unknown: {unknown})")
+    return paths, [paths[name] for name in names]
+
+
+STARTUP_PATHS, STARTUP_FILES = startup_assets()
+CAR_DIRECTORY = STARTUP_PATHS["car_directory"]
+TITLE_PICTURE = STARTUP_PATHS["title_picture"]
 
 
 def remove(relative):
@@ -1036,7 +1058,7 @@ def garbage(relative):
 
 
 def cars_without_png(root):
-    cars = os.path.join(root, "assets/car")
+    cars = os.path.join(root, CAR_DIRECTORY)
     for name in os.listdir(cars):
         os.rename(os.path.join(cars, name), os.path.join(cars, name[:-4] + ".bmp"))
     with open(os.path.join(cars, "README"), "w") as f:
@@ -1044,10 +1066,10 @@ def cars_without_png(root):
 
 
 def only_a_wide_car(root):
-    cars = os.path.join(root, "assets/car")
+    cars = os.path.join(root, CAR_DIRECTORY)
     shutil.rmtree(cars)
     os.makedirs(cars)
-    subprocess.run(["convert", os.path.join(root, "assets/menu_car.png"), "-resize",
+    subprocess.run(["convert", os.path.join(root, TITLE_PICTURE), "-resize",
                             "480x100!", os.path.join(cars, "wide.png")], check=True, timeout=30)
 
 
@@ -1055,18 +1077,18 @@ def failure_rows(group):
     """(name, damage, audio driver, at Space, what stderr must name: a path under the root or
     a phrase)."""
     if group == "missing":
-        return [(f"assets/{f} missing", remove(f"assets/{f}"), "disk", False, f"assets/{f}")
+        return [(f"{f} missing", remove(f), "disk", False, f)
                 for f in STARTUP_FILES] + [
-            ("assets/car missing", remove("assets/car"), "disk", False, "assets/car")]
+            (f"{CAR_DIRECTORY} missing", remove(CAR_DIRECTORY), "disk", False, CAR_DIRECTORY)]
     if group == "truncated":
-        return [(f"assets/{f} truncated", truncate(f"assets/{f}"), "disk", False, f"assets/{f}")
+        return [(f"{f} truncated", truncate(f), "disk", False, f)
                 for f in STARTUP_FILES]
     if group == "garbage":
-        return [(f"assets/{f} garbage", garbage(f"assets/{f}"), "disk", False, f"assets/{f}")
+        return [(f"{f} garbage", garbage(f), "disk", False, f)
                 for f in STARTUP_FILES]
     return [
-        ("assets/car holds no .png", cars_without_png, "disk", True, "assets/car"),
-        ("a car picture 480 wide", only_a_wide_car, "disk", True, "assets/car/wide.png"),
+        (f"{CAR_DIRECTORY} holds no .png", cars_without_png, "disk", True, CAR_DIRECTORY),
+        ("a car picture 480 wide", only_a_wide_car, "disk", True, f"{CAR_DIRECTORY}/wide.png"),
         ("no audio device", None, "no-such-audio-driver", False, "no usable audio device"),
     ]
 
@@ -1175,7 +1197,7 @@ def sdl_draws_its_box_without_core_fonts():
 
 def check_report_names_the_missing_picture(session, game, root):
     report = game.report()
-    wanted = session.launch.game_path(os.path.join(os.path.realpath(root), "assets/menu_car.png"))
+    wanted = session.launch.game_path(os.path.join(os.path.realpath(root), TITLE_PICTURE))
     check(any(wanted in line for line in report.strip().splitlines()),
           "the report on stderr names the file", f'a line naming "{wanted}"', report or "nothing")
     return report
@@ -1193,7 +1215,7 @@ def case_failure_without_x_fonts(session):
     """An X server without the core fonts (only its built-in "fixed"), and no zenity: where SDL
     cannot draw its message box there (SDL 2), the report on stderr says so, with SDL's reason,
     and the game ends; SDL 3 draws its box all the same."""
-    root = session.asset_root("root", remove("assets/menu_car.png"))
+    root = session.asset_root("root", remove(TITLE_PICTURE))
     game = session.start_game(root, env_changes={"PATH": session.path_without("zenity")})
     if sdl_draws_its_box_without_core_fonts():
         check_box_of_sdl_without_core_fonts(session, game, root)
@@ -1217,7 +1239,7 @@ def case_failure_box_through_zenity(session):
     X core fonts), the report goes to zenity, naming the file, and the game exits 1: SDL 2.26
     and SDL 3 call zenity themselves, the game does where SDL does not (SDL 2.32)."""
     stand_in, record = session.stand_in("zenity", "4.0.5")
-    root = session.asset_root("root", remove("assets/menu_car.png"))
+    root = session.asset_root("root", remove(TITLE_PICTURE))
     path = stand_in + os.pathsep + session.path_without("zenity")
     game = session.start_game(root, env_changes={"PATH": path})
     status = game.wait_exit(15)
@@ -1227,7 +1249,7 @@ def case_failure_box_through_zenity(session):
           f"not called; stderr: {game.report()}")
     with open(record, "rb") as f:
         arguments = f.read().decode(errors="replace").split("\0")[:-1]
-    wanted = os.path.join(os.path.realpath(root), "assets/menu_car.png")
+    wanted = os.path.join(os.path.realpath(root), TITLE_PICTURE)
 
     def after(option):
         return arguments[arguments.index(option) + 1] if option in arguments[:-1] else None
