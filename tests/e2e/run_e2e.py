@@ -38,6 +38,31 @@ QUIT_WITHIN = 1.0
 PAUSE_WATCH_GAP = 1.5
 
 
+STARTUP_ASSETS_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                                     os.pardir, "src", "startup_assets.hpp")
+
+
+def startup_assets(header=STARTUP_ASSETS_HEADER):
+    """The game's own list of what it reads as it starts (src/startup_assets.hpp): each path,
+    relative to the asset root, by its name there, and the start-up files in the order the
+    game reads them (its `files`)."""
+    with open(header, encoding="utf-8") as f:
+        text = f.read()
+    paths = dict(re.findall(r'constexpr const char\* (\w+) = "([^"]+)";', text))
+    listed = re.search(r"\bfiles = \{([^}]*)\}", text)
+    names = re.findall(r"\w+", listed.group(1)) if listed else []
+    unknown = [name for name in names if name not in paths]
+    if not names or unknown:
+        raise RuntimeError(f"{header}: no list `files = {{...}}` of the paths it defines "
+                           f"(unknown: {unknown})")
+    return paths, [paths[name] for name in names]
+
+
+STARTUP_PATHS, STARTUP_FILES = startup_assets()
+CAR_DIRECTORY = STARTUP_PATHS["car_directory"]
+TITLE_PICTURE = STARTUP_PATHS["title_picture"]
+
+
 # ---------------------------------------------------------------------------------------------
 # Steps the cases share
 
@@ -1000,31 +1025,6 @@ def case_display_depth8(session):
 
 # ---------------------------------------------------------------------------------------------
 # Cases: failures, as a table
-
-
-STARTUP_ASSETS_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
-                                     os.pardir, "src", "startup_assets.hpp")
-
-
-def startup_assets(header=STARTUP_ASSETS_HEADER):
-    """The game's own list of what it reads as it starts (src/startup_assets.hpp): each path,
-    relative to the asset root, by its name there, and the start-up files in the order the
-    game reads them (its `files`)."""
-    with open(header, encoding="utf-8") as f:
-        text = f.read()
-    paths = dict(re.findall(r'constexpr const char\* (\w+) = "([^"]+)";', text))
-    listed = re.search(r"\bfiles = \{([^}]*)\}", text)
-    names = re.findall(r"\w+", listed.group(1)) if listed else []
-    unknown = [name for name in names if name not in paths]
-    if not names or unknown:
-        raise RuntimeError(f"{header}: no list `files = {{...}}` of the paths it defines "
-                           f"(unknown: {unknown})")
-    return paths, [paths[name] for name in names]
-
-
-STARTUP_PATHS, STARTUP_FILES = startup_assets()
-CAR_DIRECTORY = STARTUP_PATHS["car_directory"]
-TITLE_PICTURE = STARTUP_PATHS["title_picture"]
 
 
 def remove(relative):
