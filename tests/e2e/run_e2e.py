@@ -29,6 +29,7 @@ import harness  # noqa: E402
 from harness import (  # noqa: E402
     AUDIO_BYTES_PER_SECOND, SILENCE_PEAK, TITLE, CheckFailed, Session, check, fail, wait_until)
 import screens  # noqa: E402
+import wayland  # noqa: E402
 
 RACE_START_PAUSE = 4.0
 CRASH_PAUSE = 1.0
@@ -1650,6 +1651,16 @@ CASES = {
     "fit_1920x1080_openbox": Case(fit_case(1920, 1080), xvfb=screen(1920, 1080),
                                   desktop=OPENBOX),
     "resize_larger": Case(resize_case(600, 1000)),
+    # On Wayland compositors (wayland.py): weston's output is a window on the Xvfb.
+    "wayland_weston_1366x768": Case(wayland.case_weston(1366, 768, 1), xvfb=screen(1366, 768)),
+    "wayland_weston_1280x720": Case(wayland.case_weston(1280, 720, 1), xvfb=screen(1280, 720)),
+    "wayland_weston_close": Case(wayland.case_weston_close, xvfb=screen(1366, 768)),
+    "wayland_weston_lost_in_race": Case(wayland.case_weston_lost_in_race,
+                                        xvfb=screen(1366, 768)),
+    "wayland_weston_seatless": Case(wayland.case_weston_seatless),
+    "wayland_sway_floating": Case(wayland.case_sway(floating=True)),
+    "wayland_sway_tiled": Case(wayland.case_sway(floating=False)),
+    "wayland_sway_close": Case(wayland.case_sway_close),
     "resize_smaller": Case(resize_case(480, 700)),
     "fit_wine_1366x768": Case(wine_fit_case((1366, 768), 96), xvfb=screen(1366, 768),
                               platforms=WINDOWS_ONLY),

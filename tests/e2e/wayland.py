@@ -1,24 +1,18 @@
-#!/usr/bin/env python3
-"""End-to-end tests of the game on real Wayland compositors: weston with its X11 back end on an
+"""The end-to-end cases of the game on real Wayland compositors (run_e2e.py's table names them): weston with its X11 back end on an
 Xvfb of its own (the compositor's output is its X window, the screenshot an X screenshot),
 weston's headless back end (which has no seat), and sway headless with a bar (as a user other
 than root, which sway refuses to run as; its screenshots by grim). The game runs on SDL's
-Wayland driver, as on a Wayland desktop.
-
-Usage: run_wayland.py --game BINARY --assets DIR --artifacts DIR CASE
-       run_wayland.py --list
+Wayland driver, as on a Wayland desktop. Each case runs on the session's Xvfb, of the size of
+weston's output.
 """
 
-import argparse
 import os
-import shutil
 import signal
 import subprocess
-import sys
 import time
 
 import harness
-from harness import CheckFailed, Session, check, stop_process, wait_until
+from harness import check, stop_process, wait_until
 from pictures import Frame, parse_pnm
 
 GRAY = harness.GRAY
@@ -345,39 +339,3 @@ def case_sway(floating):
         print(f"  the bar {bar} rows high, the picture at {box}")
         game.quit()
     return run
-
-
-CASES = {
-    "wayland_weston_1366x768": case_weston(1366, 768, 1),
-    "wayland_weston_1280x720": case_weston(1280, 720, 1),
-    "wayland_weston_close": case_weston_close,
-    "wayland_weston_lost_in_race": case_weston_lost_in_race,
-    "wayland_weston_seatless": case_weston_seatless,
-    "wayland_sway_floating": case_sway(floating=True),
-    "wayland_sway_tiled": case_sway(floating=False),
-    "wayland_sway_close": case_sway_close,
-}
-XVFB_ARGS = ("-screen", "0", "1366x768x24")
-
-
-def main():
-    if sys.argv[1:2] == ["--list"]:
-        print("\n".join(CASES))
-        return 0
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--assets", required=True)
-    parser.add_argument("--artifacts", required=True)
-    parser.add_argument("--deadline", type=int, default=100)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    import run_e2e
-    return run_e2e.run_case(
-        args.case, CASES[args.case], args.artifacts, args.deadline,
-        lambda: Session(harness.Launch(os.path.abspath(args.game)), os.path.abspath(args.assets),
-                        os.path.abspath(args.artifacts), XVFB_ARGS))
-
-
-if __name__ == "__main__":
-    sys.exit(main())
