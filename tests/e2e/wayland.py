@@ -6,6 +6,7 @@ Wayland driver, as on a Wayland desktop. Each case runs on the session's Xvfb, o
 weston's output.
 """
 
+import functools
 import os
 import signal
 import subprocess
@@ -27,6 +28,23 @@ WESTON_PANEL = 32
 NOBODY = 65534
 
 
+# The compositors the case now playing has started, each stopped when it ends.
+_started = []
+
+
+def stops_its_compositors(play):
+    """`play`, after which every compositor it started is stopped, whatever happened: the
+    session's own cleanup knows of its X server and games, not of these."""
+    @functools.wraps(play)
+    def run(session):
+        try:
+            return play(session)
+        finally:
+            while _started:
+                _started.pop().stop()
+    return run
+
+
 class Compositor:
     """A Wayland compositor of its own, with a runtime directory of its own, stopped by its PID."""
 
@@ -46,6 +64,7 @@ class Compositor:
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
                                             stdout=log, stderr=log, start_new_session=True)
+        _started.append(self)
         path = os.path.join(self.runtime, self.socket)
         started = wait_until(lambda: os.path.exists(path) or self.process.poll() is not None, 30)
         if not started or self.process.poll() is not None:
@@ -245,6 +264,7 @@ def check_whole(compositor, box, frame, top_taken, what):
 
 
 def case_weston(width, height, scale):
+    @stops_its_compositors
     def run(session):
         weston = Weston(session, width, height, scale)
         game = start_game(session, weston)
@@ -260,6 +280,7 @@ def case_weston(width, height, scale):
     return run
 
 
+@stops_its_compositors
 def case_weston_close(session):
     """The close button of the title bar that libdecor draws: the game ends with status 0."""
     weston = Weston(session, 1366, 768)
@@ -272,6 +293,7 @@ def case_weston_close(session):
           weston.screenshot("after-close") if status is None else frame)
 
 
+@stops_its_compositors
 def case_sway_close(session):
     """The compositor asks the window to close (as its close button or key does): the game
     ends with status 0."""
@@ -284,6 +306,7 @@ def case_sway_close(session):
           f"{status}: {game.report()}")
 
 
+@stops_its_compositors
 def case_weston_lost_in_race(session):
     """The compositor killed during a race: the report of the lost connection, status 1."""
     weston = Weston(session, 1366, 768)
@@ -306,6 +329,7 @@ def case_weston_lost_in_race(session):
     print(f"  race from {pressed - game.started_at:.1f} s; {lines[0]}")
 
 
+@stops_its_compositors
 def case_weston_seatless(session):
     """A compositor without a seat: no crash. Without an X display the game reports that no
     display can show it (status 1); with one it plays there."""
@@ -329,6 +353,7 @@ def case_weston_seatless(session):
 def case_sway(floating):
     """sway with a bar along the top, the window floating (placed by the size it opens at) or
     tiled (sized to its tile): the whole picture shows, clear of the bar."""
+    @stops_its_compositors
     def run(session):
         sway = Sway(session, 1366, 768, floating)
         game = start_game(session, sway, {"DISPLAY": None})
