@@ -39,8 +39,15 @@ def open_at_title(session, site=None):
 
 def case_page(session):
     """The page around the game: its title, the canvas centred on a dark page, the controls
-    line under it, the focus on the canvas, and no scrolling by the game's keys."""
+    line under it where the window has room for both, the focus on the canvas, and no
+    scrolling by the game's keys."""
     game, _ = open_at_title(session)
+    game.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 800, "height": 1000, "deviceScaleFactor": 1, "mobile": False})
+    shown = wait_until(lambda: game.script(
+        "return window.innerHeight == 1000 && "
+        "getComputedStyle(document.getElementById('controls')).display != 'none'"), 5, 0.1)
+    check(shown, "in an 800 x 1000 viewport: the controls line", "shown", "hidden", None)
     check(game.script("return document.title") == TITLE, "the page's title", f'"{TITLE}"',
           f'"{game.script("return document.title")}"')
     layout = game.script("""
@@ -123,19 +130,25 @@ def case_loading_progress(session):
 
 
 def check_keys_do_not_scroll(game, when):
-    """In a window too short for the page, so that it can scroll, the game's keys must not
-    scroll it."""
-    game.driver.set_window_size(800, 500)
-    wait_until(lambda: game.script("return window.innerHeight") < 700, 5)
-    check(game.script("return document.documentElement.scrollHeight > window.innerHeight"),
-          "the short window can scroll", "a page taller than the window", "not", None)
-    game.script("window.scrollTo(0, 0)")
-    for key in ("Down", "space", "Up", "Left", "Right"):
-        game.tap(key)
-        time.sleep(0.3)
-        scrolled = game.script("return window.scrollY")
-        check(scrolled == 0, f"{when}: {key} does not scroll the page", "window.scrollY 0",
-              f"{scrolled}")
+    """On a page made taller than its window (an element far below the game), so that it can
+    scroll, the game's keys must not scroll it."""
+    game.script("""
+        var below = document.createElement('div');
+        below.id = 'rcg-test-below';
+        below.style.cssText = 'position: absolute; top: 0; width: 1px; height: 3000px';
+        document.body.appendChild(below);""")
+    try:
+        check(game.script("return document.documentElement.scrollHeight > window.innerHeight"),
+              "the page can scroll", "a page taller than the window", "not", None)
+        game.script("window.scrollTo(0, 0)")
+        for key in ("Down", "space", "Up", "Left", "Right"):
+            game.tap(key)
+            time.sleep(0.3)
+            scrolled = game.script("return window.scrollY")
+            check(scrolled == 0, f"{when}: {key} does not scroll the page", "window.scrollY 0",
+                  f"{scrolled}")
+    finally:
+        game.script("document.getElementById('rcg-test-below').remove()")
 
 
 def case_title_screen(session):
