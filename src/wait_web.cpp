@@ -1,6 +1,11 @@
 #include "wait.hpp"
 
+#include "constants.hpp"
+#include "refresh_wait.hpp"
+
 #include <emscripten.h>
+
+#include <optional>
 
 namespace {
 
@@ -10,7 +15,8 @@ using Clock = std::chrono::steady_clock;
 // browser (events, drawing, sound callbacks) rather than block it, or the tab
 // freezes. emscripten_sleep unwinds the game's stack (the build uses
 // ASYNCIFY), lets the browser run for the time asked and resumes the game
-// where it stopped, so the game still sees a wait that blocks it.
+// where it stopped, so the game still sees a wait that blocks it; so do the
+// page's own waits below.
 //
 // Timers (emscripten_sleep is a setTimeout) take whole milliseconds and wake
 // late, and Chromium holds a timer set from inside a timer's callback five
@@ -40,9 +46,54 @@ EM_ASYNC_JS(void, yield_to_browser, (), {
     });
 });
 
-}  // namespace
+// Whether the page lets the game run (web/page-state.js): not while it is
+// hidden or its host page has paused it.
+EM_JS(int, game_may_run, (), {
+    return Module['rcgRunning'] ? (Module['rcgRunning']() ? 1 : 0) : 1;
+});
 
-void wait_until(Clock::time_point deadline) {
+EM_ASYNC_JS(void, until_the_game_may_run, (), {
+    await Module['rcgWhenRunning']();
+});
+
+// A hidden or paused page is a stopped process: none of its waits ends until
+// it may run again, whatever their deadlines.
+void while_stopped() {
+    while (!game_may_run()) {
+        until_the_game_may_run();
+    }
+}
+
+// Resolves to how long ago (ms) the display's next refresh began
+// (requestAnimationFrame's time), or to -1 once `wait_ms` have passed first.
+EM_ASYNC_JS(double, next_refresh_age, (double wait_ms), {
+    return await new Promise(function(resolve) {
+        var frame = 0;
+        var timer = setTimeout(function() {
+            cancelAnimationFrame(frame);
+            resolve(-1);
+        }, wait_ms);
+        frame = requestAnimationFrame(function(time) {
+            clearTimeout(timer);
+            resolve(Math.max(0, performance.now() - time));
+        });
+    });
+});
+
+std::optional<Clock::time_point> next_refresh(Clock::time_point until) {
+    const std::chrono::duration<double, std::milli> left = until - Clock::now();
+    if (left.count() <= 0) {
+        return std::nullopt;
+    }
+    const double age_ms = next_refresh_age(left.count());
+    if (age_ms < 0) {
+        return std::nullopt;
+    }
+    return Clock::now() - std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double, std::milli>(age_ms));
+}
+
+void precise_wait_until(Clock::time_point deadline) {
     const auto bulk = deadline - TAIL - Clock::now();
     const auto whole_ms = std::chrono::duration_cast<std::chrono::milliseconds>(bulk).count();
     if (whole_ms > 0) {
@@ -53,6 +104,25 @@ void wait_until(Clock::time_point deadline) {
     }
 }
 
+RefreshWait& refresh_wait() {
+    static RefreshWait wait({&next_refresh, &precise_wait_until},
+                            std::chrono::nanoseconds(1'000'000'000LL / FPS));
+    return wait;
+}
+
+}  // namespace
+
+// The picture a frame presents reaches the screen at the display's next
+// refresh: the wait ends in step with the refreshes where it can
+// (refresh_wait.hpp), and inside the browser's refresh, so that the frame
+// that follows is drawn in time for it.
+void wait_until(Clock::time_point deadline) {
+    while_stopped();
+    refresh_wait().wait_until(deadline);
+    while_stopped();
+}
+
 void wait_about(std::chrono::milliseconds duration) {
     emscripten_sleep(static_cast<unsigned>(duration.count()));
+    while_stopped();
 }
