@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -64,9 +65,58 @@ void while_stopped() {
     }
 }
 
-// Resolves to how long ago (ms) the display's next refresh began
-// (requestAnimationFrame's time), or to -1 once `wait_ms` have passed first.
-EM_ASYNC_JS(double, next_refresh_age, (double wait_ms), {
+// The page's clock (performance.now(), in ms) on the steady clock: the same
+// clock in emscripten's C library; the offset, read once, is kept in case.
+Clock::time_point on_the_steady_clock(double page_ms) {
+    static const Clock::duration offset =
+        Clock::now().time_since_epoch() -
+        std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double, std::milli>(emscripten_get_now()));
+    return Clock::time_point(offset + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double, std::milli>(page_ms)));
+}
+
+// The page notes the time of each of the display's refreshes (the last
+// REFRESHES_KEPT), from the first call on: a callback of its own at every
+// requestAnimationFrame. Writes them to `times`, oldest first, and returns
+// how many.
+constexpr int REFRESHES_KEPT = 32;
+EM_JS(int, copy_refresh_times, (double* times, int most), {
+    if (!Module.rcgRefreshes) {
+        Module.rcgRefreshes = [];
+        (function observe() {
+            requestAnimationFrame(function(time) {
+                Module.rcgRefreshes.push(time);
+                if (Module.rcgRefreshes.length > most) {
+                    Module.rcgRefreshes.shift();
+                }
+                observe();
+            });
+        })();
+    }
+    var kept = Module.rcgRefreshes;
+    for (var i = 0; i < kept.length; i++) {
+        HEAPF64[(times >> 3) + i] = kept[i];
+    }
+    return kept.length;
+});
+
+std::vector<Clock::time_point> refreshes_since(Clock::time_point after) {
+    double times[REFRESHES_KEPT];
+    const int count = copy_refresh_times(times, REFRESHES_KEPT);
+    std::vector<Clock::time_point> since;
+    for (int i = 0; i < count; ++i) {
+        const auto refresh = on_the_steady_clock(times[i]);
+        if (refresh > after) {
+            since.push_back(refresh);
+        }
+    }
+    return since;
+}
+
+// Resolves to the time of the display's next refresh (requestAnimationFrame's
+// time), or to -1 once `wait_ms` have passed first.
+EM_ASYNC_JS(double, next_refresh_time, (double wait_ms), {
     return await new Promise(function(resolve) {
         var frame = 0;
         var timer = setTimeout(function() {
@@ -75,7 +125,7 @@ EM_ASYNC_JS(double, next_refresh_age, (double wait_ms), {
         }, wait_ms);
         frame = requestAnimationFrame(function(time) {
             clearTimeout(timer);
-            resolve(Math.max(0, performance.now() - time));
+            resolve(time);
         });
     });
 });
@@ -85,12 +135,11 @@ std::optional<Clock::time_point> next_refresh(Clock::time_point until) {
     if (left.count() <= 0) {
         return std::nullopt;
     }
-    const double age_ms = next_refresh_age(left.count());
-    if (age_ms < 0) {
+    const double time = next_refresh_time(left.count());
+    if (time < 0) {
         return std::nullopt;
     }
-    return Clock::now() - std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double, std::milli>(age_ms));
+    return on_the_steady_clock(time);
 }
 
 void precise_wait_until(Clock::time_point deadline) {
@@ -105,7 +154,7 @@ void precise_wait_until(Clock::time_point deadline) {
 }
 
 RefreshWait& refresh_wait() {
-    static RefreshWait wait({&next_refresh, &precise_wait_until},
+    static RefreshWait wait({&refreshes_since, &next_refresh, &precise_wait_until, &Clock::now},
                             std::chrono::nanoseconds(1'000'000'000LL / FPS));
     return wait;
 }

@@ -64,7 +64,17 @@ struct Browser {
     }
 
     RefreshWait::Display display() {
-        return {[this](TimePoint until) -> std::optional<TimePoint> {
+        return {[this](TimePoint after) {
+                    std::vector<TimePoint> since;
+                    long i = after < first_refresh ? 0 : (after - first_refresh) / period;
+                    for (; callback(i) <= now && refresh(i) < refreshes_stop; ++i) {
+                        if (refresh(i) > after) {
+                            since.push_back(refresh(i));
+                        }
+                    }
+                    return since;
+                },
+                [this](TimePoint until) -> std::optional<TimePoint> {
                     const long i = std::max(delivered + 1, first_callback_after(now));
                     if (callback(i) <= until && refresh(i) < refreshes_stop) {
                         now = callback(i);
@@ -79,7 +89,8 @@ struct Browser {
                 [this](TimePoint deadline) {
                     now = std::max(now, deadline + 20us + jitter.upto(60us));
                     inside.reset();
-                }};
+                },
+                [this] { return now; }};
     }
 };
 
@@ -193,8 +204,7 @@ TEST(RefreshWait, KeepsTheBudgetOnOtherDisplays) {
 }
 
 // A display whose refreshes stop (a browser holds them back) costs a wait at
-// most half a refresh past its deadline; the game goes on at its own pace,
-// and follows the display again once it refreshes again.
+// most half a refresh past its deadline; the game goes on at its own pace.
 TEST(RefreshWait, GoesOnWhenTheRefreshesStop) {
     Browser browser{std::chrono::nanoseconds(16'666'667)};
     browser.refreshes_stop = browser.now + 10s;
@@ -206,17 +216,19 @@ TEST(RefreshWait, GoesOnWhenTheRefreshesStop) {
     EXPECT_NEAR(run.fps(after_stop), 60.0, 0.5);
 }
 
-// Until the refresh is known, a wait ends on the first refresh after its
-// deadline, and the refreshes the waits see in a row give the period.
-TEST(RefreshWait, MeasuresTheRefresh) {
+// Until nine refreshes in a row have been seen, waits end on their
+// deadlines; then on the refresh nearest them.
+TEST(RefreshWait, MeasuresTheRefreshFirst) {
     Browser browser{std::chrono::nanoseconds(8'333'333)};
     RefreshWait wait(browser.display(), budget);
-    for (int frame = 0; frame < 4 && !wait.in_step(); ++frame) {
+    for (int frame = 0; frame < 10; ++frame) {
         browser.now += 2ms;
         const TimePoint deadline = browser.now + budget;
         wait.wait_until(deadline);
-        EXPECT_GE(browser.now, deadline);
-        EXPECT_LE(browser.now, deadline + browser.period + 1500us);
+        if (frame < 3) {  // two refreshes a frame: fewer than nine seen so far
+            EXPECT_GE(browser.now, deadline);
+            EXPECT_LE(browser.now, deadline + 100us);
+        }
     }
     const std::chrono::duration<double, std::milli> period = wait.refresh_period();
     EXPECT_NEAR(period.count(), 8.333, 0.001);
