@@ -19,6 +19,7 @@ import time
 
 sys.dont_write_bytecode = True  # leave no __pycache__ beside the sources
 import browser  # noqa: E402  (puts tests/e2e on the path)
+import sharpness  # noqa: E402
 from browser import WebSession, check, wait_until  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from harness import SILENCE_PEAK, TITLE  # noqa: E402
@@ -587,6 +588,36 @@ def case_pause_message(session):
 
 
 
+# Screens of 1, 2 and 3 device pixels to a CSS pixel.
+PIXEL_RATIOS = (1, 2, 3)
+# How many points the blend share round the score may exceed ratio 1's at 2 and 3.
+SHARPNESS_MARGIN = 0.5
+
+
+def case_sharpness(session):
+    """At devicePixelRatio 2 and 3 the game is shown as sharp as at 1: the share of blended
+    pixels round the score on the title screen, at the screen's own pixels, at most half a
+    point above ratio 1's."""
+    game, _ = open_at_title(session)
+    shares = {}
+    for ratio in PIXEL_RATIOS:
+        share, shot, width = sharpness.score_blend_share(game.driver, ratio)
+        path = game.session.next_path(f"score-at-ratio-{ratio}")
+        with open(path, "wb") as out:
+            out.write(shot)
+        check(width == 480, f"ratio {ratio}: the canvas", "480 CSS pixels wide", f"{width}")
+        shares[ratio] = 100 * share
+        print(f"  ratio {ratio}: {shares[ratio]:.1f} % of the pixels round the score blended "
+              f"({path})")
+    for ratio in PIXEL_RATIOS[1:]:
+        check(shares[ratio] <= shares[1] + SHARPNESS_MARGIN, f"ratio {ratio}: the score",
+              f"at most {shares[1] + SHARPNESS_MARGIN:.1f} % blended pixels (ratio 1's "
+              f"{shares[1]:.1f} % and {SHARPNESS_MARGIN} points)", f"{shares[ratio]:.1f} %")
+    run_e2e.wait_for_title(session, game, score=0, timeout=10)
+    game.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    check_no_errors(game, "after the ratios")
+
+
 CASES = {
     "page": case_page,
     "title_screen": case_title_screen,
@@ -601,6 +632,7 @@ CASES = {
     "framed": case_framed,
     "hidden_tab": case_hidden_tab,
     "pause_message": case_pause_message,
+    "sharpness": case_sharpness,
 }
 
 
