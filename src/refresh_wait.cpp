@@ -66,18 +66,27 @@ void RefreshWait::wait_until(Clock::time_point deadline) {
     if (in_step()) {
         wait_in_step(deadline);
     } else {
+        last_end_lateness_ = Clock::duration::zero();
         display_.wait_until(deadline);
     }
 }
 
 // Ends on the first refresh at or after half a period before the deadline:
-// the one nearest it. Where none has come by half a period past the deadline
-// (a busy page), the wait ends there.
+// the one nearest it. The deadline counts from the moment the last wait
+// ended, which on a busy page is well after the refresh it ended on (the
+// browser runs a refresh's callbacks late); that lateness is taken off the
+// deadline, so that the refreshes are counted from the refresh itself and
+// only the refreshes' own times decide. Where none has come by a period past
+// the deadline (the browser has stopped refreshing the page), the wait ends
+// there.
 void RefreshWait::wait_in_step(Clock::time_point deadline) {
     const auto half_period = refresh_period() / 2;
-    while (const auto refresh = display_.next_refresh(deadline + half_period)) {
+    const auto on_the_refreshes = deadline - std::min(last_end_lateness_, half_period);
+    last_end_lateness_ = Clock::duration::zero();
+    while (const auto refresh = display_.next_refresh(deadline + refresh_period())) {
         note(*refresh);
-        if (*refresh >= deadline - half_period) {
+        if (*refresh >= on_the_refreshes - half_period) {
+            last_end_lateness_ = display_.now() - *refresh;
             return;
         }
     }

@@ -16,10 +16,11 @@
 // deadline itself, and each picture is shown at the refresh that follows it.
 //
 // The pacer's rules hold either way: the next budget is counted from the
-// wait's end. In step, a wait ends at most half a refresh from its deadline,
-// before or after it, and the game runs at the display's own rate, which is
-// then within 1 % of the budget's; out of step it never ends before its
-// deadline.
+// wait's end. In step, a wait ends on the refresh nearest its deadline as
+// counted from the refresh the last wait ended on (half a refresh before it
+// at most, a refresh after it at most), and the game runs at the display's
+// own rate, which is then within 1 % of the budget's; out of step it never
+// ends before its deadline.
 class RefreshWait {
 public:
     using Clock = std::chrono::steady_clock;
@@ -59,4 +60,7 @@ private:
     std::optional<Clock::time_point> last_refresh_;
     std::array<Clock::duration, INTERVALS_KEPT> intervals_{};
     std::size_t intervals_seen_ = 0;
+    // How long after the refresh it ended on the last wait ended (zero when
+    // it ended otherwise).
+    Clock::duration last_end_lateness_{};
 };

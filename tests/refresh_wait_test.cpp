@@ -31,15 +31,18 @@ struct Jitter {
 };
 
 // A browser on a display refreshing every `period`: the callback of each
-// refresh runs up to 1.5 ms (or half a period) after the refresh begins; the timer that gives
+// refresh runs up to `latest` (1.5 ms; at most 3/4 of a period) after the
+// refresh begins, in their order all the same; the timer that gives
 // up on a refresh wakes up to 1 ms late, and the precise wait 20 to 80 us
 // late. A present is shown at the refresh whose callback it was drawn in, or
 // else at the first refresh whose callback (and the drawing after it) comes
 // after it. Refreshes stop once `refreshes_stop` has come.
 struct Browser {
-    explicit Browser(Duration refresh_period) : period(refresh_period) {}
+    explicit Browser(Duration refresh_period, Duration latest_callback = 1500us)
+        : period(refresh_period), latest(latest_callback) {}
 
     Duration period;
+    Duration latest;  // the latest a refresh's callback runs after it (3/4 of a period at most)
     TimePoint now{std::chrono::seconds(1000)};
     TimePoint first_refresh = now + 3ms;
     TimePoint refreshes_stop = TimePoint::max();
@@ -51,7 +54,7 @@ struct Browser {
     TimePoint refresh(long i) { return first_refresh + i * period; }
     TimePoint callback(long i) {
         while (static_cast<long>(latency.size()) <= i) {
-            latency.push_back(jitter.upto(std::min<Duration>(1500us, period / 2)));
+            latency.push_back(jitter.upto(std::min<Duration>(latest, period * 3 / 4)));
         }
         return refresh(i) + latency[static_cast<std::size_t>(i)];
     }
@@ -141,6 +144,7 @@ struct DisplayCase {
     const char* name;
     Duration period;
     long refreshes_a_frame;  // each frame's, all through
+    Duration latest_callback = 1500us;
 };
 
 }  // namespace
@@ -154,10 +158,12 @@ TEST(RefreshWait, FollowsADisplayWhoseRefreshesDivideTheBudget) {
         {"60 Hz as headless Chromium ticks", std::chrono::nanoseconds(16'666'000), 1},
         {"59.94 Hz", std::chrono::nanoseconds(16'683'350), 1},
         {"120 Hz", std::chrono::nanoseconds(8'333'333), 2},
+        {"60 Hz on a busy page: callbacks up to 12 ms late", std::chrono::nanoseconds(16'666'667),
+         1, 12ms},
     };
     for (const DisplayCase& display : cases) {
         SCOPED_TRACE(display.name);
-        Browser browser{display.period};
+        Browser browser{display.period, display.latest_callback};
         const Played run(browser, FRAMES);
         const auto spans = run.spans(SETTLED);
         const auto uneven = std::count_if(spans.begin(), spans.end(), [&](long span) {
@@ -204,13 +210,13 @@ TEST(RefreshWait, KeepsTheBudgetOnOtherDisplays) {
 }
 
 // A display whose refreshes stop (a browser holds them back) costs a wait at
-// most half a refresh past its deadline; the game goes on at its own pace.
+// most a refresh past its deadline; the game goes on at its own pace.
 TEST(RefreshWait, GoesOnWhenTheRefreshesStop) {
     Browser browser{std::chrono::nanoseconds(16'666'667)};
     browser.refreshes_stop = browser.now + 10s;
     const Played run(browser, FRAMES);
     for (std::size_t i = SETTLED; i < run.past_deadline.size(); ++i) {
-        ASSERT_LE(run.past_deadline[i], browser.period / 2 + 1ms) << "wait " << i;
+        ASSERT_LE(run.past_deadline[i], browser.period + 1ms) << "wait " << i;
     }
     const std::size_t after_stop = 620;  // 10 s of frames and a few more
     EXPECT_NEAR(run.fps(after_stop), 60.0, 0.5);
