@@ -92,7 +92,7 @@ set(rcg_asyncify_only
   "std::__2::__function::__value_func<*>::operator()(*) const"
   "(anonymous namespace)::next_refresh(*)"
   "(anonymous namespace)::precise_wait_until(*)"
-  "(anonymous namespace)::while_stopped()")
+  "wait_while_stopped()")
 list(JOIN rcg_asyncify_only "\n" rcg_asyncify_lines)
 file(WRITE "${CMAKE_BINARY_DIR}/web-asyncify-only.txt" "${rcg_asyncify_lines}\n")
 set_property(TARGET racing-car-game APPEND PROPERTY LINK_DEPENDS

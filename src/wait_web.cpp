@@ -57,13 +57,6 @@ EM_ASYNC_JS(void, until_the_game_may_run, (), {
     await Module['rcgWhenRunning']();
 });
 
-// A hidden or paused page is a stopped process: none of its waits ends until
-// it may run again, whatever their deadlines.
-void while_stopped() {
-    while (!game_may_run()) {
-        until_the_game_may_run();
-    }
-}
 
 // The page's clock (performance.now(), in ms) on the steady clock: the same
 // clock in emscripten's C library; the offset, read once, is kept in case.
@@ -161,17 +154,25 @@ RefreshWait& refresh_wait() {
 
 }  // namespace
 
+// A hidden or paused page is a stopped process: none of its waits ends until
+// it may run again, whatever their deadlines.
+void wait_while_stopped() {
+    while (!game_may_run()) {
+        until_the_game_may_run();
+    }
+}
+
 // The picture a frame presents reaches the screen at the display's next
 // refresh: the wait ends in step with the refreshes where it can
 // (refresh_wait.hpp), and inside the browser's refresh, so that the frame
 // that follows is drawn in time for it.
 void wait_until(Clock::time_point deadline) {
-    while_stopped();
+    wait_while_stopped();
     refresh_wait().wait_until(deadline);
-    while_stopped();
+    wait_while_stopped();
 }
 
 void wait_about(std::chrono::milliseconds duration) {
     emscripten_sleep(static_cast<unsigned>(duration.count()));
-    while_stopped();
+    wait_while_stopped();
 }

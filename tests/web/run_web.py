@@ -467,7 +467,9 @@ def check_stopped_and_silent(game, since, until, what):
     """No present from `since` to `until` (page times); the game's sound held within 2 s."""
     during = presents_between(game, since, until)
     check(not during, f"{what}: the game", "presents nothing",
-          f"{len(during)} presents over {(until - since) / 1000:.1f} s")
+          f"{len(during)} presents over {(until - since) / 1000:.1f} s, at "
+          f"{[round(t - since, 1) for t in during]} ms; the page's visibility "
+          f"{game.log('visibility')}")
     held = [t for t, state in game.log("sound") if t > since and state == "suspended"]
     if game.audio.sdl_context_state() is not None and game.log("sound"):
         check(held and held[0] - since <= 2000, f"{what}: the sound", "held within 2 s",
