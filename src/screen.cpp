@@ -4,6 +4,7 @@
 #include "display.hpp"
 #include "fatal_error.hpp"
 #include "media.hpp"
+#include "wait.hpp"
 
 #include <SDL_events.h>
 #include <SDL_hints.h>
@@ -400,6 +401,7 @@ void Screen::present() {
         fail_sdl("cannot present the screen");
     }
     ++presents_;
+    wait_while_stopped();
 }
 
 SDL_Color Screen::pixel(int x, int y) const {
