@@ -1,6 +1,7 @@
 #include "display.hpp"
 
 #include "fatal_error.hpp"
+#include "x_resources.hpp"
 
 #include <SDL.h>
 // SDL declares the X11 part of its window information only where its build
@@ -17,19 +18,14 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
-// X11 reports no scale factor of its own: SDL's DPI there comes from the
-// screen's claimed physical size, which says nothing of how big the desktop
-// draws things.
+// X11 scales no window's pixels: every program draws at the size it picks.
 void declare_dpi_awareness() {}
 
 bool game_sizes_its_window() {
     return true;
-}
-
-double display_scale_factor(int) {
-    return 1.0;
 }
 
 void deliver_presented_picture() {}
@@ -59,6 +55,7 @@ public:
     decltype(&XESetWireToEvent) set_wire_to_event = nullptr;
     decltype(&XGetWindowAttributes) get_window_attributes = nullptr;
     decltype(&XScreenNumberOfScreen) screen_number_of_screen = nullptr;
+    decltype(&XResourceManagerString) resource_manager_string = nullptr;
 
 private:
     Xlib() : library_(dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
@@ -67,6 +64,7 @@ private:
             find(set_wire_to_event, "XESetWireToEvent");
             find(get_window_attributes, "XGetWindowAttributes");
             find(screen_number_of_screen, "XScreenNumberOfScreen");
+            find(resource_manager_string, "XResourceManagerString");
         }
     }
     template <typename Function>
@@ -130,7 +128,25 @@ bool x11_info(SDL_Window* window, SDL_SysWMinfo& info) {
            Xlib::loaded().usable();
 }
 
+// Windows' and the X desktops' 100 %.
+constexpr double UNSCALED_DPI = 96.0;
+
 }  // namespace
+
+// A scaled X desktop tells every program the DPI to draw at in the X
+// resources it sets on the display (Xft.dpi, 96 at 100 %), read by Xlib as
+// the connection opens: it is not SDL's DPI there, which comes from the
+// screen's claimed physical size and says nothing of how big the desktop
+// draws things. The same for every screen of the display.
+double display_scale_factor(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!x11_info(window, info) || !Xlib::loaded().resource_manager_string) {
+        return 1.0;
+    }
+    const char* resources = Xlib::loaded().resource_manager_string(info.info.x11.display);
+    const std::optional<double> dpi = resources ? xft_dpi(resources) : std::nullopt;
+    return dpi ? *dpi / UNSCALED_DPI : 1.0;
+}
 
 void guard_display_connection(SDL_Window* window) {
     SDL_SysWMinfo info;

@@ -139,7 +139,7 @@ void Screen::fit_to_display(Placement placement) {
     }
     const WindowFrame frame = frame_of(window);
     const WindowFit fit =
-        fit_window({usable.w, usable.h}, display_scale_factor(display_), frame);
+        fit_window({usable.w, usable.h}, display_scale_factor(window), frame);
     if (fit.size == window_size_) {
         return;
     }
