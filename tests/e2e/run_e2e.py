@@ -2,15 +2,17 @@
 """End-to-end tests of the real game binary in a real X server, played as a player would.
 
 Usage: run_e2e.py --game BINARY [--wine] [--preload LIB]... --assets DIR --artifacts DIR CASE
-       run_e2e.py --list timed|untimed
+       run_e2e.py --list timed|untimed|windows
 
-Each CASE is one CTest test; CMakeLists.txt reads their names through --list. Exits 0 when
+Each CASE is one CTest test, one entry of the table CASES; the CMake lists of the Linux
+(timed and untimed) and Windows tests are read from it through --list. Exits 0 when
 every check holds, 1 with what was expected, what was seen and the screenshot's path when one
 does not.
 """
 
 import argparse
 import ctypes
+import dataclasses
 import functools
 import os
 import shutil
@@ -1485,7 +1487,7 @@ def wine_fit_case(screen, dpi, exactly=None):
     window inside the work area with room for a title bar above it, of the screen's shape, and
     `exactly` (width, height) where given, else as tall as the work area allows. With no window
     manager the work area is the whole screen, and Wine keeps the frame it reckons with to
-    itself; with one (the `_openbox` cases, a dock beside it), the window manager's frame must
+    itself; with one (the cases on OPENBOX, a dock beside it), the window manager's frame must
     lie inside the work area."""
     def case(session):
         check(session.launch.wine, "a case of the Windows build", "--wine", "the Linux build")
@@ -1547,103 +1549,110 @@ def check_wine_window(session, screen, dpi, exactly):
           game.screenshot("wine-title-last"))
 
 
-FIT_XVFB_ARGS = {
-    "fit_1366x768_openbox": ["-screen", "0", "1366x768x24"],
-    "fit_1280x720_openbox": ["-screen", "0", "1280x720x24"],
-    "fit_1920x1080_openbox": ["-screen", "0", "1920x1080x24"],
-    "fit_wine_1366x768": ["-screen", "0", "1366x768x24"],
-    "fit_wine_1366x768_dpi144": ["-screen", "0", "1366x768x24"],
-    "fit_wine_1920x1440_dpi144": ["-screen", "0", "1920x1440x24"],
-    "fit_wine_1366x768_openbox": ["-screen", "0", "1366x768x24"],
-    "fit_wine_1366x768_dpi144_openbox": ["-screen", "0", "1366x768x24"],
-}
-FIT_DESKTOPS = {name: ("openbox", DOCK_HEIGHT) for name in FIT_XVFB_ARGS
-                if name.endswith("_openbox")}
-FIT_CASES = {
-    "fit_1366x768_openbox": fit_case(1366, 768),
-    "fit_1280x720_openbox": fit_case(1280, 720),
-    "fit_1920x1080_openbox": fit_case(1920, 1080),
-    "resize_larger": resize_case(600, 1000),
-    "resize_smaller": resize_case(480, 700),
-}
-# The Windows build's cases (tests/windows/CMakeLists.txt runs them under Wine).
-WINE_FIT_CASES = {
-    "fit_wine_1366x768": wine_fit_case((1366, 768), 96),
-    "fit_wine_1366x768_dpi144": wine_fit_case((1366, 768), 144),
-    "fit_wine_1920x1440_dpi144": wine_fit_case((1920, 1440), 144, exactly=(720, 1200)),
-    "fit_wine_1366x768_openbox": wine_fit_case((1366, 768), 96),
-    "fit_wine_1366x768_dpi144_openbox": wine_fit_case((1366, 768), 144),
-}
+# ---------------------------------------------------------------------------------------------
+# The cases
 
 
-# Cases that need an X server other than the usual one.
-XVFB_ARGS = {
-    # Only the font that the X server has built in: as on a machine without xfonts-base.
-    "failure_without_x_fonts": ["-fp", "built-ins"],
-    "failure_box_through_zenity": ["-fp", "built-ins"],
-    # A later -screen 0 replaces the usual one.
-    "display_depth30": ["-screen", "0", "480x800x30"],
-    "display_depth16": ["-screen", "0", "480x800x16"],
-    # Wide enough for the failure report's message box.
-    "display_depth8": ["-screen", "0", "1280x1024x8"],
-    # Two screens, the second of another size than the first.
-    "desktop_second_screen": ["-screen", "1", "1024x900x24"],
-}
+LINUX, WINDOWS, WEB = "linux", "windows", "web"
+
+
+@dataclasses.dataclass(frozen=True)
+class Case:
+    """Everything known of one case; the table below, and run_web.py's, hold one a name.
+
+    `play(session)` plays it. `timed`: it times what the game does against the clock (the 4 s
+    race start pause, the 1 s crash pause, quitting within a second, traffic reaching the
+    player), so CTest runs it alone. `xvfb`: options for its X server beyond the usual ones (a
+    later -screen 0 replaces the usual screen). `desktop`: (window manager, dock height) to run
+    on that X server, or None for a bare one. `platforms`: the builds it plays, each a list
+    that CMake reads through --list: LINUX (tests/e2e), WINDOWS (the zip under Wine,
+    tests/windows), WEB (run_web.py's cases)."""
+    play: object
+    timed: bool = False
+    xvfb: tuple = ()
+    desktop: object = None
+    platforms: frozenset = frozenset({LINUX})
+
+
+def screen(width, height, depth=24, number=0):
+    """Xvfb's options for screen `number` of `width` by `height` pixels of `depth` bits."""
+    return ("-screen", str(number), f"{width}x{height}x{depth}")
+
+
+LINUX_AND_WINDOWS = frozenset({LINUX, WINDOWS})
+WINDOWS_ONLY = frozenset({WINDOWS})
+OPENBOX = ("openbox", DOCK_HEIGHT)
+# Only the font that the X server has built in: as on a machine without xfonts-base.
+BUILT_IN_FONT_ONLY = ("-fp", "built-ins")
 
 CASES = {
-    "window": case_window,
-    "title_screen": case_title_screen,
-    "race_start": case_race_start,
-    "steering": case_steering,
-    "crash": case_crash,
-    "quit_close_on_title": case_close_on_title,
-    "quit_close_in_start_pause": case_close_in_start_pause,
-    "quit_sigterm_in_race": signal_in_race(signal.SIGTERM, "SIGTERM during a race"),
-    "quit_sigint_on_title": case_sigint_on_title,
-    "failures_missing": failure_case("missing"),
-    "failures_truncated": failure_case("truncated"),
-    "failures_garbage": failure_case("garbage"),
-    "failures_cars_and_audio": failure_case("cars_and_audio"),
-    "failure_without_x_fonts": case_failure_without_x_fonts,
-    "failure_box_through_zenity": case_failure_box_through_zenity,
-    "quit_sighup_in_race": signal_in_race(signal.SIGHUP,
-                                          "SIGHUP (the terminal closing) during a race"),
-    "quit_sigpipe_report_to_gone_stderr": case_sigpipe_report_to_gone_stderr,
-    "key_flood": case_key_flood,
-    "display_none": case_display_none,
-    "display_dead": case_display_dead,
-    "display_depth30": case_display_depth30,
-    "display_depth16": case_display_depth16,
-    "display_depth8": case_display_depth8,
-    "desktop_focus_flood": case_focus_flood,
-    "desktop_second_screen": case_second_screen,
-    "desktop_quit_while_box_up": table_case(lambda: QUIT_SIGNALS, quit_while_box_up,
-                                            "quit signal(s)"),
-    "desktop_display_lost": table_case(lambda: DISPLAY_LOSS_MODES, display_lost, "mode(s)"),
+    "window": Case(case_window, platforms=LINUX_AND_WINDOWS),
+    "title_screen": Case(case_title_screen, platforms=LINUX_AND_WINDOWS),
+    "race_start": Case(case_race_start, timed=True, platforms=LINUX_AND_WINDOWS),
+    "steering": Case(case_steering, timed=True, platforms=LINUX_AND_WINDOWS),
+    "crash": Case(case_crash, timed=True, platforms=LINUX_AND_WINDOWS),
+    "quit_close_on_title": Case(case_close_on_title, timed=True, platforms=LINUX_AND_WINDOWS),
+    "quit_close_in_start_pause": Case(case_close_in_start_pause, timed=True),
+    "quit_sigterm_in_race": Case(signal_in_race(signal.SIGTERM, "SIGTERM during a race"),
+                                 timed=True),
+    "quit_sigint_on_title": Case(case_sigint_on_title, timed=True),
+    "failures_missing": Case(failure_case("missing"), platforms=LINUX_AND_WINDOWS),
+    "failures_truncated": Case(failure_case("truncated")),
+    "failures_garbage": Case(failure_case("garbage")),
+    "failures_cars_and_audio": Case(failure_case("cars_and_audio"),
+                                    platforms=LINUX_AND_WINDOWS),
+    "failure_without_x_fonts": Case(case_failure_without_x_fonts, xvfb=BUILT_IN_FONT_ONLY),
+    "failure_box_through_zenity": Case(case_failure_box_through_zenity,
+                                       xvfb=BUILT_IN_FONT_ONLY),
+    "quit_sighup_in_race": Case(signal_in_race(signal.SIGHUP,
+                                               "SIGHUP (the terminal closing) during a race"),
+                                timed=True),
+    "quit_sigpipe_report_to_gone_stderr": Case(case_sigpipe_report_to_gone_stderr),
+    "key_flood": Case(case_key_flood, timed=True),
+    "display_none": Case(case_display_none),
+    "display_dead": Case(case_display_dead),
+    "display_depth30": Case(case_display_depth30, timed=True, xvfb=screen(480, 800, 30)),
+    "display_depth16": Case(case_display_depth16, timed=True, xvfb=screen(480, 800, 16)),
+    # Wide enough for the failure report's message box.
+    "display_depth8": Case(case_display_depth8, xvfb=screen(1280, 1024, 8)),
+    "desktop_focus_flood": Case(case_focus_flood, timed=True),
+    # Two screens, the second of another size than the first.
+    "desktop_second_screen": Case(case_second_screen, timed=True,
+                                  xvfb=screen(1024, 900, number=1)),
+    "desktop_quit_while_box_up": Case(table_case(lambda: QUIT_SIGNALS, quit_while_box_up,
+                                                 "quit signal(s)"), timed=True),
+    "desktop_display_lost": Case(table_case(lambda: DISPLAY_LOSS_MODES, display_lost,
+                                            "mode(s)"), timed=True),
+    "fit_1366x768_openbox": Case(fit_case(1366, 768), xvfb=screen(1366, 768), desktop=OPENBOX),
+    "fit_1280x720_openbox": Case(fit_case(1280, 720), xvfb=screen(1280, 720), desktop=OPENBOX),
+    "fit_1920x1080_openbox": Case(fit_case(1920, 1080), xvfb=screen(1920, 1080),
+                                  desktop=OPENBOX),
+    "resize_larger": Case(resize_case(600, 1000)),
+    "resize_smaller": Case(resize_case(480, 700)),
+    "fit_wine_1366x768": Case(wine_fit_case((1366, 768), 96), xvfb=screen(1366, 768),
+                              platforms=WINDOWS_ONLY),
+    "fit_wine_1366x768_dpi144": Case(wine_fit_case((1366, 768), 144), xvfb=screen(1366, 768),
+                                     platforms=WINDOWS_ONLY),
+    "fit_wine_1920x1440_dpi144": Case(wine_fit_case((1920, 1440), 144, exactly=(720, 1200)),
+                                      xvfb=screen(1920, 1440), platforms=WINDOWS_ONLY),
+    "fit_wine_1366x768_openbox": Case(wine_fit_case((1366, 768), 96), xvfb=screen(1366, 768),
+                                      desktop=OPENBOX, platforms=WINDOWS_ONLY),
+    "fit_wine_1366x768_dpi144_openbox": Case(wine_fit_case((1366, 768), 144),
+                                             xvfb=screen(1366, 768), desktop=OPENBOX,
+                                             platforms=WINDOWS_ONLY),
 }
 
 
-XVFB_ARGS.update(FIT_XVFB_ARGS)
-CASES.update(FIT_CASES)
-
-
-# Cases that time what the game does against the clock (the 4 s race start pause, the 1 s
-# crash pause, quitting within a second, traffic reaching the player): CTest runs them one at
-# a time.
-TIMED_CASES = {
-    "race_start", "steering", "crash", "quit_close_on_title", "quit_close_in_start_pause",
-    "quit_sigterm_in_race", "quit_sigint_on_title", "quit_sighup_in_race", "key_flood",
-    "display_depth30", "display_depth16", "desktop_focus_flood", "desktop_quit_while_box_up",
-    "desktop_display_lost", "desktop_second_screen",
-}
-
-
-def list_cases(cases, timed, which):
-    """Prints the names of the `which` ("timed" or "untimed") cases, one a line, for CMake."""
-    for name in cases:
-        if name in WINE_FIT_CASES:
-            continue
-        if (name in timed) == (which == "timed"):
+def list_cases(cases, which, native=LINUX):
+    """Prints, one a line for CMake, the names of the cases of `cases` that `which` asks for:
+    "timed" or "untimed", those of the script's `native` platform that are timed or not;
+    "windows", those of the Windows build."""
+    if which not in ("timed", "untimed", WINDOWS):
+        print(f"--list takes timed, untimed or {WINDOWS}, not {which!r}", file=sys.stderr)
+        return 2
+    platform = WINDOWS if which == WINDOWS else native
+    for name, case in cases.items():
+        if platform in case.platforms and (which == WINDOWS or case.timed == (which == "timed")):
             print(name)
     return 0
 
@@ -1658,7 +1667,7 @@ def _interrupt(number, _frame):
 
 def main():
     if sys.argv[1:2] == ["--list"]:
-        return list_cases(CASES, TIMED_CASES, sys.argv[2])
+        return list_cases(CASES, sys.argv[2])
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--game", required=True)
@@ -1673,15 +1682,18 @@ def main():
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--deadline", type=int, default=100,
                         help="seconds after which the case gives up and cleans up")
-    parser.add_argument("case", choices=sorted({**CASES, **WINE_FIT_CASES}))
+    parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
+    case = CASES[args.case]
+    platform = WINDOWS if args.wine else LINUX
+    if platform not in case.platforms:
+        parser.error(f"{args.case} is not a case of the {platform} build")
     return run_case(
-        args.case, {**CASES, **WINE_FIT_CASES}[args.case], args.artifacts, args.deadline,
+        args.case, case.play, args.artifacts, args.deadline,
         lambda: Session(harness.Launch(os.path.abspath(args.game), args.wine,
                                        [os.path.abspath(p) for p in args.preload]),
                         os.path.abspath(args.assets), os.path.abspath(args.artifacts),
-                        XVFB_ARGS.get(args.case, ()), FIT_DESKTOPS.get(args.case),
-                        args.scaler and os.path.abspath(args.scaler)))
+                        case.xvfb, case.desktop, args.scaler and os.path.abspath(args.scaler)))
 
 
 def run_case(name, case, artifacts, deadline, open_session):

@@ -303,27 +303,28 @@ def case_missing_menu_car(session):
     print(f"  alert: {alert!r}; main thread afterwards {busy:.1%} busy")
 
 
+def web_case(play, timed=False):
+    """A case of the web build (run_e2e.Case tells what `timed` asks of CTest)."""
+    return run_e2e.Case(play, timed=timed, platforms=frozenset({run_e2e.WEB}))
+
+
 CASES = {
-    "page": case_page,
-    "title_screen": case_title_screen,
-    "viewports": case_viewports,
-    "race_start": case_race_start,
-    "steering": case_steering,
-    "gamepad": case_gamepad,
-    "crash": case_crash,
-    "audio": case_audio,
-    "missing_menu_car": case_missing_menu_car,
-    "loading_progress": case_loading_progress,
+    "page": web_case(case_page),
+    "title_screen": web_case(case_title_screen),
+    "viewports": web_case(case_viewports),
+    "race_start": web_case(case_race_start, timed=True),
+    "steering": web_case(case_steering, timed=True),
+    "gamepad": web_case(case_gamepad, timed=True),
+    "crash": web_case(case_crash, timed=True),
+    "audio": web_case(case_audio, timed=True),
+    "missing_menu_car": web_case(case_missing_menu_car),
+    "loading_progress": web_case(case_loading_progress),
 }
-
-
-# Cases that time what the game does against the clock: CTest runs them one at a time.
-TIMED_CASES = {"race_start", "steering", "gamepad", "crash", "audio"}
 
 
 def main():
     if sys.argv[1:2] == ["--list"]:
-        return run_e2e.list_cases(CASES, TIMED_CASES, sys.argv[2])
+        return run_e2e.list_cases(CASES, sys.argv[2], native=run_e2e.WEB)
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--package", required=True, help="the web zip")
@@ -335,7 +336,7 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     return run_e2e.run_case(
-        args.case, CASES[args.case], args.artifacts, args.deadline,
+        args.case, CASES[args.case].play, args.artifacts, args.deadline,
         lambda: WebSession(os.path.abspath(args.package), os.path.abspath(args.assets),
                            os.path.abspath(args.artifacts), args.file_packager))
 
