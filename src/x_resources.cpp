@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::string_view BLANKS = " \t";
+constexpr std::string_view BLANKS = " \t\r";
 
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(BLANKS);

@@ -38,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResourcesCase{"a fractional DPI, the last line without a newline",
                       "Xft.hinting:\t1\nXft.dpi:\t144.5", 144.5},
         ResourcesCase{"blanks around the name and the value", "  Xft.dpi  :   120  \n", 120.0},
+        ResourcesCase{"lines ending in CR LF", "Xft.dpi:\t168\r\nXft.rgba:\trgb\r\n", 168.0},
         ResourcesCase{"the last of several lines", "Xft.dpi:\t96\nXft.dpi:\t192\n", 192.0},
         ResourcesCase{"no resources at all", "", std::nullopt},
         ResourcesCase{"resources without a DPI", "Xcursor.size:\t24\nXft.rgba:\trgb\n",
