@@ -84,26 +84,11 @@ void Screen::open_window() {
 
 Screen::Screen() {
     open_window();
-    SDL_AddEventWatch(note_size_event, this);
+    size_events_ = std::make_unique<WindowSizeEvents>(window_.get());
     guard_display_connection(window_.get());
     adapts_to_display_ = game_sizes_its_window() && !video_shows_no_window();
     fit_to_display(Placement::centred);
     follow_the_window();
-}
-
-Screen::~Screen() { SDL_DelEventWatch(note_size_event, this); }
-
-// Every size SDL learns for the window makes it drop the window's surface,
-// even where the window has come back to the size the screen last saw (a
-// resize undone before the next frame): the size alone cannot tell that.
-// SDL calls this as each event arrives, whoever takes it from the queue.
-int Screen::note_size_event(void* screen, SDL_Event* event) {
-    auto* self = static_cast<Screen*>(screen);
-    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
-        self->window_ && event->window.windowID == SDL_GetWindowID(self->window_.get())) {
-        self->size_event_seen_ = true;
-    }
-    return 0;
 }
 
 namespace {
@@ -162,8 +147,8 @@ void Screen::follow_the_window() {
     }
     Size now;
     SDL_GetWindowSize(window, &now.width, &now.height);
-    if (now != window_size_ || size_event_seen_) {
-        size_event_seen_ = false;
+    const bool size_event = size_events_->came_since_last_asked();
+    if (now != window_size_ || size_event) {
         show_in_window_of(now);
     }
 }

@@ -5,13 +5,14 @@
 #include "sdl_deleter.hpp"
 #include "smooth_scaler.hpp"
 #include "window_fit.hpp"
+#include "window_size_events.hpp"
 
-#include <SDL_events.h>
 #include <SDL_pixels.h>
 #include <SDL_rect.h>
 #include <SDL_video.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The window and its SCREEN_WIDTH by SCREEN_HEIGHT drawing surface. Drawing
@@ -29,7 +30,6 @@ public:
     // Opens the window "Racing Car Game", not resizable by the player, at the
     // size that fits the display it opens on.
     Screen();
-    ~Screen();
 
     void fill(SDL_Color color);
     // Copies `picture` with its top-left corner at (x, y), blended by its alpha.
@@ -51,7 +51,6 @@ public:
 private:
     enum class Placement { centred, kept_where_moved };
     void open_window();
-    static int note_size_event(void* screen, SDL_Event* event);
     void fit_to_display(Placement placement);
     void follow_the_window();
     void show_in_window_of(Size size);
@@ -65,15 +64,13 @@ private:
     void note_drawn(const SDL_Rect& area);
 
     SdlPtr<SDL_Window, SDL_DestroyWindow> window_;
+    std::unique_ptr<WindowSizeEvents> size_events_;  // once the window is the one kept
     SDL_Surface* surface_ = nullptr;  // the window's own, or own_surface_
     SdlPtr<SDL_Surface, SDL_FreeSurface> own_surface_;  // once the screen is presented scaled
     SDL_Surface* window_surface_ = nullptr;             // owned by the window
     bool adapts_to_display_ = false;
     int display_ = -1;
     Size window_size_{SCREEN_WIDTH, SCREEN_HEIGHT};
-    // A size event has come for the window since the screen last followed it:
-    // its surface is then no longer the one SDL will present.
-    bool size_event_seen_ = false;
     SDL_Rect shown_{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     SmoothScaler scaler_;
     // While the screen is presented scaled: what has been drawn on it since the
