@@ -26,7 +26,7 @@ void play() {
 
 int main(int, char**) {
     keep_standard_streams_open();  // before anything is opened
-    catch_quit_signals();  // next: SDL's drivers may write to stderr while they start
+    catch_quit_signals();          // next: SDL's drivers may write to stderr while they start
     declare_dpi_awareness();
     MediaLibraries media;
     try {

@@ -64,7 +64,8 @@ private:
     void note_drawn(const SDL_Rect& area);
 
     SdlPtr<SDL_Window, SDL_DestroyWindow> window_;
-    std::unique_ptr<WindowSizeEvents> size_events_;  // once the window is the one kept
+    // The size events SDL sends for the window, once it is the one kept.
+    std::unique_ptr<WindowSizeEvents> size_events_;
     SDL_Surface* surface_ = nullptr;  // the window's own, or own_surface_
     SdlPtr<SDL_Surface, SDL_FreeSurface> own_surface_;  // once the screen is presented scaled
     SDL_Surface* window_surface_ = nullptr;             // owned by the window

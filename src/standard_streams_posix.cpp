@@ -13,8 +13,7 @@
 // better is at hand, and the game goes on as it would have.
 void keep_standard_streams_open() {
     for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
-        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF &&
-            open("/dev/null", O_RDWR) < 0) {
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF && open("/dev/null", O_RDWR) < 0) {
             return;
         }
     }

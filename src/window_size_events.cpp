@@ -4,7 +4,9 @@ WindowSizeEvents::WindowSizeEvents(SDL_Window* window) : window_id_(SDL_GetWindo
     SDL_AddEventWatch(note, this);
 }
 
-WindowSizeEvents::~WindowSizeEvents() { SDL_DelEventWatch(note, this); }
+WindowSizeEvents::~WindowSizeEvents() {
+    SDL_DelEventWatch(note, this);
+}
 
 bool WindowSizeEvents::came_since_last_asked() {
     const bool seen = seen_;

@@ -13,7 +13,9 @@ struct ResourcesCase {
     std::optional<double> dpi;
 };
 
-std::ostream& operator<<(std::ostream& out, const ResourcesCase& c) { return out << c.what; }
+std::ostream& operator<<(std::ostream& out, const ResourcesCase& c) {
+    return out << c.what;
+}
 
 class XftDpi : public ::testing::TestWithParam<ResourcesCase> {};
 
@@ -45,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt},
         ResourcesCase{"another resource whose name starts the same",
                       "Xft.dpis:\t192\nMyXft.dpi:\t192\n", std::nullopt},
-        ResourcesCase{"a DPI given for one program only", "xterm*Xft.dpi:\t192\n",
-                      std::nullopt},
+        ResourcesCase{"a DPI given for one program only", "xterm*Xft.dpi:\t192\n", std::nullopt},
         ResourcesCase{"a word", "Xft.dpi:\thigh\n", std::nullopt},
         ResourcesCase{"a number followed by more", "Xft.dpi:\t192dpi\n", std::nullopt},
         ResourcesCase{"an empty value", "Xft.dpi:\n", std::nullopt},
