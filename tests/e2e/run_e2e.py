@@ -1421,10 +1421,11 @@ def set_x_resources(x, text):
                    capture_output=True, timeout=10, check=True)
 
 
-def fit_case(width, height, dpi=None, exactly=None):
+def fit_case(width, height, dpi=None, exactly=None, race=True):
     """The window on a screen of `width` by `height` with openbox and a dock, the desktop's
     Xft.dpi set to `dpi` where given: the size that fits the work area at the display's scale
-    (`exactly` that, where given), and the title screen and a race shown in it."""
+    (`exactly` that, where given), and the title screen and (with `race`) a race shown in
+    it."""
     def case(session):
         reference = reference_title_screen(session)
         area = session.x.work_area()
@@ -1452,7 +1453,8 @@ def fit_case(width, height, dpi=None, exactly=None):
         if scale == 1.0:
             check(title.data == reference.data, "where 480x800 fits: the title screen as today",
                   "pixel for pixel the reference", "a difference", title)
-        check_player_car_in_view(session, game, title, scale)
+        if race:
+            check_player_car_in_view(session, game, title, scale)
     return case
 
 
@@ -1790,8 +1792,10 @@ CASES = {
     # Too short for 2x: as tall as the work area allows.
     "fit_1920x1080_dpi192_openbox": Case(fit_case(1920, 1080, dpi=192), xvfb=screen(1920, 1080),
                                          desktop=OPENBOX),
-    # 100 %, said outright: the window and its pictures as where nothing is said.
-    "fit_1920x1080_dpi96_openbox": Case(fit_case(1920, 1080, dpi=96, exactly=(480, 800)),
+    # 100 %, said outright: the window and its title screen as where nothing is said (whose
+    # race fit_1920x1080_openbox plays).
+    "fit_1920x1080_dpi96_openbox": Case(fit_case(1920, 1080, dpi=96, exactly=(480, 800),
+                                                 race=False),
                                         xvfb=screen(1920, 1080), desktop=OPENBOX),
     "fit_wine_1366x768": Case(wine_fit_case((1366, 768), 96), xvfb=screen(1366, 768),
                               platforms=WINDOWS_ONLY),
