@@ -16,9 +16,9 @@ void declare_dpi_awareness();
 // browser, where the page scales the canvas.
 bool game_sizes_its_window();
 
-// The display's own scale factor (1.5 at 150 %); 1 where the system reports
-// none.
-double display_scale_factor(int display_index);
+// The scale factor (1.5 at 150 %) of the display that `window` is on; 1
+// where the system reports none.
+double display_scale_factor(SDL_Window* window);
 
 // The display's usable area for windows, where SDL tells one: on Wayland,
 // where SDL reports the whole output, less what panels take there.

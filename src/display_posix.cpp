@@ -2,6 +2,7 @@
 
 #include "fatal_error.hpp"
 #include "wayland_session.hpp"
+#include "x_resources.hpp"
 
 #include <SDL.h>
 // SDL declares the X11 part of its window information only where its build
@@ -18,19 +19,14 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
-// X11 reports no scale factor of its own: SDL's DPI there comes from the
-// screen's claimed physical size, which says nothing of how big the desktop
-// draws things.
+// X11 scales no window's pixels: every program draws at the size it picks.
 void declare_dpi_awareness() {}
 
 bool game_sizes_its_window() {
     return true;
-}
-
-double display_scale_factor(int) {
-    return 1.0;
 }
 
 void deliver_presented_picture() {}
@@ -60,6 +56,7 @@ public:
     decltype(&XESetWireToEvent) set_wire_to_event = nullptr;
     decltype(&XGetWindowAttributes) get_window_attributes = nullptr;
     decltype(&XScreenNumberOfScreen) screen_number_of_screen = nullptr;
+    decltype(&XResourceManagerString) resource_manager_string = nullptr;
 
 private:
     Xlib() : library_(dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
@@ -68,6 +65,7 @@ private:
             find(set_wire_to_event, "XESetWireToEvent");
             find(get_window_attributes, "XGetWindowAttributes");
             find(screen_number_of_screen, "XScreenNumberOfScreen");
+            find(resource_manager_string, "XResourceManagerString");
         }
     }
     template <typename Function>
@@ -131,7 +129,25 @@ bool x11_info(SDL_Window* window, SDL_SysWMinfo& info) {
            Xlib::loaded().usable();
 }
 
+// Windows' and the X desktops' 100 %.
+constexpr double UNSCALED_DPI = 96.0;
+
 }  // namespace
+
+// A scaled X desktop tells every program the DPI to draw at in the X
+// resources it sets on the display (Xft.dpi, 96 at 100 %), read by Xlib as
+// the connection opens: it is not SDL's DPI there, which comes from the
+// screen's claimed physical size and says nothing of how big the desktop
+// draws things. The same for every screen of the display.
+double display_scale_factor(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!x11_info(window, info) || !Xlib::loaded().resource_manager_string) {
+        return 1.0;
+    }
+    const char* resources = Xlib::loaded().resource_manager_string(info.info.x11.display);
+    const std::optional<double> dpi = resources ? xft_dpi(resources) : std::nullopt;
+    return dpi ? *dpi / UNSCALED_DPI : 1.0;
+}
 
 void guard_display_connection(SDL_Window* window) {
     watch_wayland_connection(window);

@@ -9,7 +9,7 @@ bool game_sizes_its_window() {
     return false;
 }
 
-double display_scale_factor(int) {
+double display_scale_factor(SDL_Window*) {
     return 1.0;
 }
 

@@ -24,9 +24,11 @@ bool game_sizes_its_window() {
     return true;
 }
 
-double display_scale_factor(int display_index) {
+double display_scale_factor(SDL_Window* window) {
+    const int display_index = SDL_GetWindowDisplayIndex(window);
     float horizontal_dpi = 0.0f;
-    if (SDL_GetDisplayDPI(display_index, nullptr, &horizontal_dpi, nullptr) != 0 ||
+    if (display_index < 0 ||
+        SDL_GetDisplayDPI(display_index, nullptr, &horizontal_dpi, nullptr) != 0 ||
         horizontal_dpi <= 0.0f) {
         return 1.0;
     }

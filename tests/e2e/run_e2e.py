@@ -697,6 +697,23 @@ def case_sigpipe_report_to_gone_stderr(session):
     print("  status 1 after the report, with nobody reading stderr")
 
 
+CLOSED_STREAMS = [("stderr closed (2>&-)", (2,)),
+                  ("stdin, stdout and stderr closed", (0, 1, 2))]
+
+
+def failure_with_streams_closed(session, index, name, closed):
+    """Started without some of its standard descriptors, the game fails as ever: its box up,
+    and status 1 once the player has answered it, never a hang (with stderr closed the X
+    connection would take descriptor 2 and the report go into the X stream)."""
+    root = session.asset_root(f"root{index}", remove("assets/menu_car.png"))
+    game = session.start_game(root, closed=closed)
+    try:
+        answer_message_box(session, game, name, index)
+    finally:
+        game.stop()
+    return "the box up, status 1 after Return"
+
+
 FLOOD_PRESSES_PER_SECOND = 2700
 FLOOD_SECONDS = 16
 # What the game may still gather while the flood runs: SDL's event queue (at most 65535
@@ -1286,16 +1303,16 @@ def reference_title_screen(session):
     return session.reference_title
 
 
-def expected_window_size(area, frame):
-    """The window size the game must pick: the largest scale, up to 1 (X11 reports no scale of
-    its own), at which the window with its frame fits the work area."""
+def expected_window_size(area, frame, display_scale=1.0):
+    """The window size the game must pick: the largest scale, up to the display's (1 where the
+    desktop sets no Xft.dpi), at which the window with its frame fits the work area."""
     left, right, top, bottom = frame
-    scale = min(1.0, (area[2] - left - right) / harness.WIDTH,
+    scale = min(display_scale, (area[2] - left - right) / harness.WIDTH,
                 (area[3] - top - bottom) / harness.HEIGHT)
     return int(harness.WIDTH * scale + 0.5), int(harness.HEIGHT * scale + 0.5)
 
 
-def settled_window(game, timeout=10):
+def settled_window(game, timeout=10, display_scale=1.0):
     """The game window's geometry and frame once it has the size it picks for the screen and
     its whole frame is inside the work area (it opens at 480x800, then changes size and
     moves): ((x, y, width, height), frame extents)."""
@@ -1306,7 +1323,7 @@ def settled_window(game, timeout=10):
         frame = game.x.frame_extents(game.window_id)
         geometry = game.x.client_geometry(game.window_id)
         seen.append((geometry, frame))
-        right_size = geometry[2:] == expected_window_size(area, frame)
+        right_size = geometry[2:] == expected_window_size(area, frame, display_scale)
         return (geometry, frame) if right_size and framed_inside(geometry, frame, area) else None
 
     found = wait_until(settled, timeout, 0.1)
@@ -1315,8 +1332,8 @@ def settled_window(game, timeout=10):
         left, right, top, bottom = frame
         fail("the window takes the size that fits the work area, and its whole frame is "
              "inside it (title bar reachable, bottom above the dock)",
-             f"{expected_window_size(area, frame)} inside {area} within {timeout} s (frame "
-             f"left, right, top, bottom {frame})",
+             f"{expected_window_size(area, frame, display_scale)} inside {area} within "
+             f"{timeout} s (frame left, right, top, bottom {frame})",
              f"{w}x{h}, its frame from ({x - left}, {y - top}) to ({x + w + right}, "
              f"{y + h + bottom})", game.screenshot("window-size"))
     return found
@@ -1420,16 +1437,34 @@ def check_player_car_in_view(session, game, title, scale):
     return frame
 
 
-def fit_case(width, height):
+def set_x_resources(x, text):
+    """The X resources of the display, as a desktop sets them with xrdb as the session starts
+    (read by every program that connects after that)."""
+    subprocess.run(["xrdb", "-nocpp", "-load"], input=text.encode(), env=x.env,
+                   capture_output=True, timeout=10, check=True)
+
+
+def fit_case(width, height, dpi=None, exactly=None, race=True):
+    """The window on a screen of `width` by `height` with openbox and a dock, the desktop's
+    Xft.dpi set to `dpi` where given: the size that fits the work area at the display's scale
+    (`exactly` that, where given), and the title screen and (with `race`) a race shown in
+    it."""
     def case(session):
         reference = reference_title_screen(session)
         area = session.x.work_area()
         check(area[1] + area[3] == height - DOCK_HEIGHT, "the dock is left out of the work area",
               f"a work area ending at y = {height - DOCK_HEIGHT}", f"{area}")
+        if dpi:
+            set_x_resources(session.x,
+                            f"Xft.antialias:\t1\nXft.dpi:\t{dpi}\nXft.rgba:\trgb\n")
         game = open_game(session)
-        (x, y, w, h), (left, right, top, bottom) = settled_window(game)
-        print(f"  work area {area}, frame {left}/{right}/{top}/{bottom}: window {w}x{h} at "
-              f"({x}, {y})")
+        (x, y, w, h), (left, right, top, bottom) = settled_window(
+            game, display_scale=(dpi or 96) / 96)
+        print(f"  Xft.dpi {dpi or 'unset'}, work area {area}, frame {left}/{right}/{top}/"
+              f"{bottom}: window {w}x{h} at ({x}, {y})")
+        if exactly:
+            check((w, h) == exactly, f"at Xft.dpi {dpi}: the window's size", f"{exactly}",
+                  f"{(w, h)}", game.screenshot("window-size"))
         hints = game.x.window_property(game.window_id, "WM_NORMAL_HINTS")
         check(f"minimum size: {w} by {h}" in hints and f"maximum size: {w} by {h}" in hints,
               "the window is not resizable", f"minimum size = maximum size = {w} by {h}",
@@ -1441,7 +1476,8 @@ def fit_case(width, height):
         if scale == 1.0:
             check(title.data == reference.data, "where 480x800 fits: the title screen as today",
                   "pixel for pixel the reference", "a difference", title)
-        check_player_car_in_view(session, game, title, scale)
+        if race:
+            check_player_car_in_view(session, game, title, scale)
     return case
 
 
@@ -1490,6 +1526,120 @@ def resize_case(width, height):
         check("Racing Car Game:" not in game.report(), "no failure reported",
               "nothing on stderr from the game", game.report(), frame)
     return case
+
+
+# Sizes for a window resized and resized back before the game draws its next frame: a bounce
+# (as a window manager may do, or xdotool with none), and a flood across every size from 1x1 to
+# 10000x10000. Each ends at the size the window had (480x800, where the game had presented its
+# own surface unscaled), or at a size of another shape.
+RESIZE_BOUNCE = [(600, 1000), (480, 800)]
+RESIZE_FLOOD = [(1, 1), (10000, 10000), (1, 10000), (10000, 1)] + [
+    (1 + i * 2477 % 10000, 1 + i * 7919 % 10000) for i in range(1, 41)]
+
+
+def road_drawn_or_none(game, reference):
+    """A screenshot of a race frame, or None: the window may show nothing (black) while the
+    game, paused, has not drawn on it since the X server resized it."""
+    frame = race_frame_or_none(game, reference)
+    if not frame:
+        return None
+    samples = range(0, len(frame.data), 3 * 7)
+    gray = sum(1 for i in samples if frame.data[i:i + 3] == bytes(harness.GRAY))
+    return frame if gray >= len(samples) // 3 else None
+
+
+def check_race_drawn_after_pause(session, game, reference, pressed_at):
+    """The race the start pause leads to, drawn in the window: not before the pause is over,
+    and a whole race frame."""
+    frame = wait_until(lambda: road_drawn_or_none(game, reference), RACE_START_PAUSE + 4, 0)
+    if not frame:
+        fail("the race after the pause", f"a race frame within {RACE_START_PAUSE + 4:.0f} s "
+             "of the resizes", "none", game.screenshot("no-race"))
+    at = frame.taken_at - pressed_at
+    check(at >= RACE_START_PAUSE - 0.4, "the race starts after the pause",
+          f"the first race frame at least {RACE_START_PAUSE - 0.4} s after Space", f"{at:.2f} s",
+          frame)
+    frame = legible_race_frame(session, game, reference, frame)
+    screens.check_race_frame(frame, session.text_reader(30))
+
+
+def window_size_or_none(game):
+    """The game window's (width, height), or None once it is gone."""
+    try:
+        return game.x.client_geometry(game.window_id)[2:]
+    except subprocess.CalledProcessError:
+        return None
+
+
+def undone_resize_rows(sizes):
+    """(name, when, sizes, the size it ends at): on the title screen, in a race, and in the race
+    start pause."""
+    ends = [("on the title screen", "title", (480, 800)), ("in a race", "race", (480, 800)),
+            ("in the race start pause", "pause", (480, 800))]
+    if sizes is RESIZE_FLOOD:
+        ends.append(("on the title screen, ending at 700x700", "title", (700, 700)))
+    return [(name, when, sizes + [end], end) for name, when, end in ends]
+
+
+def undone_resize(session, index, name, when, sizes, end):
+    """The window resized through `sizes` by xdotool in one go, faster than the game draws:
+    the game plays on, its screen letterboxed in the size the window ends at, no report."""
+    game = open_game(session, f"root{index}")
+    try:
+        return resize_and_play_on(session, game, name, when, sizes, end)
+    except subprocess.CalledProcessError:  # xwininfo or xwd on a window that is gone
+        fail(f"{name}: the game window stays", "the window there, the game playing",
+             f"the window gone; the game {'running' if game.running() else 'ended'}: "
+             f"{game.report() or 'no report'}")
+    finally:
+        game.stop()  # out of the next row's way
+
+
+def resize_and_play_on(session, game, name, when, sizes, end):
+    reference = wait_for_title(session, game)
+    wid = str(game.window_id)
+    game.x.xdotool("windowmove", wid, "0", "0")  # wholly on the screen at the sizes it ends at
+    pressed_at = None
+    if when == "race":
+        start_race(game, reference)
+    elif when == "pause":
+        pressed_at = time.monotonic()
+        game.tap("space")
+        check(wait_until(lambda: game.audio.peak_during(0.2) > SILENCE_PEAK, 10, 0),
+              f"{name}: the race start pause is under way", "the race music playing",
+              "silence", game.screenshot("no-pause"))
+    game.x.xdotool(*[a for w, h in sizes for a in ("windowsize", wid, str(w), str(h))])
+    if pressed_at is not None:
+        resized_in = time.monotonic() - pressed_at
+        check(resized_in < RACE_START_PAUSE, f"{name}: the resizes are over within the pause",
+              f"less than {RACE_START_PAUSE} s after Space", f"{resized_in:.2f} s")
+    check(wait_until(lambda: window_size_or_none(game) == end, 10, 0.1),
+          f"{name}: the X server resizes the window", f"{end[0]}x{end[1]}",
+          f"{window_size_or_none(game) or 'no window'}; the game "
+          f"{'running' if game.running() else 'ended'}: {game.report() or 'no report'}")
+    if when == "pause":
+        check_race_drawn_after_pause(session, game, reference, pressed_at)
+    elif when == "race":
+        before = game.screenshot("race-before")
+        frame = wait_until(lambda: picture_other_than(game, before, "race-after"), 5, LIVE_GAP)
+        check(frame, f"{name}: the race goes on", "a picture other than the last within 5 s",
+              "the same picture all along", game.screenshot("race-stopped"))
+        frame = legible_race_frame(session, game, reference, frame)
+        screens.check_race_frame(frame, session.text_reader(30))
+    else:
+        title = wait_for_picture(game, letterboxed(session, reference, *end),
+                                 f"{name}: the title screen letterboxed in {end[0]}x{end[1]}",
+                                 "title-after")
+        game.tap("space")
+        check(wait_until(lambda: picture_other_than(game, title, "race"),
+                         RACE_START_PAUSE + 6, 0), f"{name}: a race follows",
+              "race frames after Space", "the title screen all along",
+              game.screenshot("no-race"))
+    check(game.running() and "Racing Car Game:" not in game.report(),
+          f"{name}: the game plays on", "running, nothing reported",
+          f"{'running' if game.running() else 'ended'}: {game.report() or 'no report'}",
+          game.screenshot("after"))
+    return f"{len(sizes)} sizes, ending at {end[0]}x{end[1]}: plays on"
 
 
 WINE_DPI_KEY = r"HKCU\Control Panel\Desktop"
@@ -1631,6 +1781,8 @@ CASES = {
                                                "SIGHUP (the terminal closing) during a race"),
                                 timed=True),
     "quit_sigpipe_report_to_gone_stderr": Case(case_sigpipe_report_to_gone_stderr),
+    "failure_streams_closed": Case(table_case(lambda: CLOSED_STREAMS,
+                                              failure_with_streams_closed, "start(s)")),
     "key_flood": Case(case_key_flood, timed=True),
     "display_none": Case(case_display_none),
     "display_dead": Case(case_display_dead),
@@ -1662,6 +1814,22 @@ CASES = {
     "wayland_sway_tiled": Case(wayland.case_sway(floating=False)),
     "wayland_sway_close": Case(wayland.case_sway_close),
     "resize_smaller": Case(resize_case(480, 700)),
+    "resize_undone_bounce": Case(table_case(lambda: undone_resize_rows(RESIZE_BOUNCE),
+                                            undone_resize, "moment(s)"), timed=True),
+    "resize_undone_flood": Case(table_case(lambda: undone_resize_rows(RESIZE_FLOOD),
+                                           undone_resize, "moment(s)"), timed=True),
+    "fit_3840x2160_dpi144_openbox": Case(fit_case(3840, 2160, dpi=144, exactly=(720, 1200)),
+                                         xvfb=screen(3840, 2160), desktop=OPENBOX),
+    "fit_3840x2160_dpi192_openbox": Case(fit_case(3840, 2160, dpi=192, exactly=(960, 1600)),
+                                         xvfb=screen(3840, 2160), desktop=OPENBOX),
+    # Too short for 2x: as tall as the work area allows.
+    "fit_1920x1080_dpi192_openbox": Case(fit_case(1920, 1080, dpi=192), xvfb=screen(1920, 1080),
+                                         desktop=OPENBOX),
+    # 100 %, said outright: the window and its title screen as where nothing is said (whose
+    # race fit_1920x1080_openbox plays).
+    "fit_1920x1080_dpi96_openbox": Case(fit_case(1920, 1080, dpi=96, exactly=(480, 800),
+                                                 race=False),
+                                        xvfb=screen(1920, 1080), desktop=OPENBOX),
     "fit_wine_1366x768": Case(wine_fit_case((1366, 768), 96), xvfb=screen(1366, 768),
                               platforms=WINDOWS_ONLY),
     "fit_wine_1366x768_dpi144": Case(wine_fit_case((1366, 768), 144), xvfb=screen(1366, 768),
