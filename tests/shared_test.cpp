@@ -1,4 +1,5 @@
 #include "asset_root.hpp"
+#include "fakes.hpp"
 #include "fatal_error.hpp"
 #include "picture.hpp"
 #include "random.hpp"
@@ -9,9 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -84,7 +89,42 @@ TEST(Random, DrawsCoverExactlyTheirRanges) {
     }
 }
 
+namespace {
+
+// Keeps what a death test's process wrote to stderr.
+class KeepsStderr : public ::testing::MatcherInterface<const std::string&> {
+public:
+    explicit KeepsStderr(std::vector<std::string>& kept) : kept_(kept) {}
+    bool MatchAndExplain(const std::string& text,
+                         ::testing::MatchResultListener*) const override {
+        kept_.push_back(text);
+        return true;
+    }
+    void DescribeTo(std::ostream* out) const override { *out << "anything"; }
+
+private:
+    std::vector<std::string>& kept_;
+};
+
+}  // namespace
+
 TEST(Random, ReseedingRepeatsTheSequenceAndTheFirstSeedIsNotFixed) {
+    // Each draws from a process of its own, started anew (not forked from
+    // this one, whose generator may have drawn already), before any reseed.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<std::string> first_draws;
+    for (int process = 0; process < 2; ++process) {
+        EXPECT_EXIT(
+            {
+                for (int i = 0; i < 4; ++i) std::cerr << random_int(0, 1000000) << ' ';
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0),
+            ::testing::Matcher<const std::string&>(new KeepsStderr(first_draws)));
+    }
+    ASSERT_EQ(first_draws.size(), 2u);
+    EXPECT_NE(first_draws[0], first_draws[1]) << "two runs of the game drew the same cars";
+
     reseed_random_for_testing(99);
     std::vector<int> first;
     for (int i = 0; i < 10; ++i) first.push_back(random_int(0, 1000000));
@@ -119,4 +159,17 @@ TEST(Sleep, RunsItsMeanwhileThroughThePauseAndLastsTheWholeSecond) {
     sleep_seconds(1, [&] { ++calls; });
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     EXPECT_GE(calls, 2) << "the meanwhile work must run more than once in a second";
+}
+
+// A test's own fake inside its fixture's: when the inner one goes, the pauses
+// are the outer one's again, not real ones.
+TEST(FakeSleep, OneMadeInsideAnotherHandsTheSleepBackToIt) {
+    FakeSleep outer;
+    {
+        FakeSleep inner;
+        sleep_seconds(4);
+        EXPECT_EQ(inner.pauses, std::vector<int>{4});
+    }
+    sleep_seconds(1);
+    EXPECT_EQ(outer.pauses, std::vector<int>{1});
 }
