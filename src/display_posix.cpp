@@ -1,6 +1,6 @@
 #include "display.hpp"
 
-#include "fatal_error.hpp"
+#include "fatal_report.hpp"
 
 #include <SDL.h>
 // SDL declares the X11 part of its window information only where its build
