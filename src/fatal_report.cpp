@@ -44,6 +44,7 @@ void show_report_box(const std::string& message) {
 void report_fatal(const std::string& message) {
     connect_stderr_to_console();
     std::cerr << "Racing Car Game: " << message << std::endl;
+    stop_sound_and_controllers();  // the box's process then runs this thread alone
     if (display_may_be_there()) {
         wait_for_report_box([&message] { show_report_box(message); });
     }

@@ -1,17 +1,21 @@
 #include "asset_root.hpp"
 #include "fakes.hpp"
 #include "fatal_error.hpp"
+#include "fatal_report.hpp"
 #include "picture.hpp"
 #include "random.hpp"
 #include "resource_path.hpp"
 #include "sleep.hpp"
 #include "sound.hpp"
+#include "virtual_controller.hpp"
+#include "wait.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -133,6 +137,59 @@ TEST(Random, ReseedingRepeatsTheSequenceAndTheFirstSeedIsNotFixed) {
     for (int i = 0; i < 10; ++i) second.push_back(random_int(0, 1000000));
     EXPECT_EQ(first, second);
     EXPECT_THROW(random_choice(std::vector<int>{}), std::invalid_argument);
+}
+
+namespace {
+
+// The threads of this process as the system lists them, by name; empty where
+// the system lists none (Windows).
+std::vector<std::string> thread_names() {
+    std::vector<std::string> names;
+    std::error_code unlisted;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", unlisted)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string all;
+    for (const std::string& name : names) all += (all.empty() ? "" : ", ") + name;
+    return all;
+}
+
+}  // namespace
+
+// The report's box is shown from a fork, which may call SDL and Xlib only
+// where no other thread ran: by then the sound's and the controllers' threads
+// have ended.
+TEST(FatalReport, EndsTheSoundsAndTheControllersThreadsFirst) {
+    if (thread_names().empty()) {
+        GTEST_SKIP() << "this system does not list a process's threads";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a process of its own, every thread running
+    std::vector<std::string> said;
+    EXPECT_EXIT(
+        {
+            VirtualController pad;
+            std::cerr << "before: " << joined(thread_names()) << "\n";
+            report_fatal("a failure to report");
+            // A thread that ends is listed until the system has let it go.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (thread_names().size() > 1 && std::chrono::steady_clock::now() < deadline) {
+                wait_about(std::chrono::milliseconds(1));
+            }
+            std::cerr << "after: " << joined(thread_names()) << std::endl;
+            std::_Exit(thread_names().size() == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Matcher<const std::string&>(new KeepsStderr(said)))
+        << (said.empty() ? "" : said.front());
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said.front().find("before: unit_tests, "), std::string::npos)
+        << "the sound's thread was not seen running: " << said.front();
 }
 
 TEST(FatalReport, NamesTheFullPathAndSdlsOwnReason) {
