@@ -129,3 +129,14 @@ add_dependencies(racing-car-game rcg_web_assets)
 
 # Read by scripts/package (the version in the zip's name).
 file(WRITE "${CMAKE_BINARY_DIR}/packaging/package-info" "RCG_VERSION='${PROJECT_VERSION}'\n")
+
+# The smooth scaler's table of sizes (tests/scaler_paths/scale_table.cpp) on the path this
+# build takes, the plain one (WebAssembly has no SSE2 unless asked for it), for node: the
+# browser tests check it against the desktop's (tests/web). Not part of the site.
+add_executable(rcg_web_scale_table "${PROJECT_SOURCE_DIR}/tests/scaler_paths/scale_table.cpp")
+target_link_libraries(rcg_web_scale_table PRIVATE racing_car_game_lib rcg_warnings)
+set_target_properties(rcg_web_scale_table PROPERTIES
+  OUTPUT_NAME scale_table SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/web-tests")
+# One file (the WebAssembly inside), which node loads without fetching.
+target_link_options(rcg_web_scale_table PRIVATE -sENVIRONMENT=node -sSINGLE_FILE -sALLOW_MEMORY_GROWTH
+  -sEXIT_RUNTIME)
