@@ -1,3 +1,4 @@
+// Built for every POSIX system; mostly X11 code, which acts only where SDL's video is X11.
 #include "display.hpp"
 
 #include "fatal_report.hpp"

@@ -1,3 +1,4 @@
+// Built for the browser (Emscripten).
 #include "display.hpp"
 
 void declare_dpi_awareness() {}

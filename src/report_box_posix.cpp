@@ -1,3 +1,4 @@
+// Built for POSIX systems: every build but Windows and the browser.
 #include "report_box.hpp"
 
 #include "quit_signals.hpp"
