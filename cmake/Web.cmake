@@ -52,8 +52,8 @@ set_property(TARGET racing-car-game APPEND PROPERTY LINK_DEPENDS
 # waits: every call in them may unwind to the browser and resume. Left to itself
 # it instruments every function that may reach an indirect call or a call inside
 # a try (exceptions go through JavaScript's invoke_ helpers), which is most of
-# the program and made the WebAssembly half as large again (2.28 MB against
-# 1.57). The waits: the pacer's (through its TimeSource's std::function), the
+# the program and makes the WebAssembly about half as large again
+# (docs/performance.md). The waits: the pacer's (through its TimeSource's std::function), the
 # pauses (pause_the_game), and SDL's present, which hands the page back to the
 # browser with emscripten_sleep(0) after drawing the canvas (through its video
 # driver's function pointer). A function missing here makes the game fail at its
@@ -96,8 +96,8 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(RCG_FILE_PACKAGER "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py" CACHE FILEPATH
   "emscripten's file_packager.py, which packs the asset folder")
 file(GLOB_RECURSE rcg_asset_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*")
-# zopfli writes FILE.gz beside FILE: gzip that any gzip reader unpacks, 3 % smaller
-# than gzip -9 makes it here (55 kB less, one pass; more passes gain 7 kB more).
+# zopfli writes FILE.gz beside FILE: gzip that any gzip reader unpacks, a little smaller
+# than gzip -9 makes it in one pass; more passes gain little more (docs/performance.md).
 # Its header holds no name or time, so the same file gives the same bytes.
 find_program(RCG_ZOPFLI zopfli REQUIRED)
 set(rcg_gzip "${RCG_ZOPFLI}" --i1)
