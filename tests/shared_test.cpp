@@ -10,6 +10,8 @@
 #include "virtual_controller.hpp"
 #include "wait.hpp"
 
+#include <SDL_platform.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -167,15 +169,19 @@ std::string joined(const std::vector<std::string>& names) {
 // where no other thread ran: by then the sound's and the controllers' threads
 // have ended.
 TEST(FatalReport, EndsTheSoundsAndTheControllersThreadsFirst) {
-    if (thread_names().empty()) {
-        GTEST_SKIP() << "this system does not list a process's threads";
+    if (std::string(SDL_GetPlatform()) == "Windows" || thread_names().empty()) {
+        GTEST_SKIP() << "no fork here, or no list of a process's threads";
     }
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a process of its own, every thread running
     std::vector<std::string> said;
     EXPECT_EXIT(
         {
             VirtualController pad;
-            std::cerr << "before: " << joined(thread_names()) << "\n";
+            const std::vector<std::string> before = thread_names();
+            std::cerr << "before: " << joined(before) << "\n";
+            if (before.size() < 2) {
+                std::_Exit(2);  // the sound's thread was not seen running
+            }
             report_fatal("a failure to report");
             // A thread that ends is listed until the system has let it go.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -187,9 +193,6 @@ TEST(FatalReport, EndsTheSoundsAndTheControllersThreadsFirst) {
         },
         ::testing::ExitedWithCode(0), ::testing::Matcher<const std::string&>(new KeepsStderr(said)))
         << (said.empty() ? "" : said.front());
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_NE(said.front().find("before: unit_tests, "), std::string::npos)
-        << "the sound's thread was not seen running: " << said.front();
 }
 
 TEST(FatalReport, NamesTheFullPathAndSdlsOwnReason) {
