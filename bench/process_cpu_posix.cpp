@@ -1,3 +1,4 @@
+// Built for POSIX systems: every build of the benchmarks but the Windows one.
 #include "process_cpu.hpp"
 
 #include <sys/resource.h>

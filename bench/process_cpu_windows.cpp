@@ -1,3 +1,4 @@
+// Built for Windows (scripts/bench-windows).
 #include "process_cpu.hpp"
 
 #include <windows.h>

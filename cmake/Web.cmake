@@ -54,8 +54,8 @@ set_property(TARGET racing-car-game APPEND PROPERTY LINK_DEPENDS
 # waits: every call in them may unwind to the browser and resume. Left to itself
 # it instruments every function that may reach an indirect call or a call inside
 # a try (exceptions go through JavaScript's invoke_ helpers), which is most of
-# the program and made the WebAssembly half as large again (2.28 MB against
-# 1.57). The waits: the pacer's (through its TimeSource's std::function, then
+# the program and makes the WebAssembly about half as large again
+# (docs/performance.md). The waits: the pacer's (through its TimeSource's std::function, then
 # RefreshWait's own to the page's refreshes and timers), the
 # pauses (pause_the_game), and SDL's present, which hands the page back to the
 # browser with emscripten_sleep(0) after drawing the canvas (through its video
@@ -107,8 +107,8 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(RCG_FILE_PACKAGER "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py" CACHE FILEPATH
   "emscripten's file_packager.py, which packs the asset folder")
 file(GLOB_RECURSE rcg_asset_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*")
-# zopfli writes FILE.gz beside FILE: gzip that any gzip reader unpacks, 3 % smaller
-# than gzip -9 makes it here (55 kB less, one pass; more passes gain 7 kB more).
+# zopfli writes FILE.gz beside FILE: gzip that any gzip reader unpacks, a little smaller
+# than gzip -9 makes it in one pass; more passes gain little more (docs/performance.md).
 # Its header holds no name or time, so the same file gives the same bytes.
 find_program(RCG_ZOPFLI zopfli REQUIRED)
 set(rcg_gzip "${RCG_ZOPFLI}" --i1)
@@ -140,3 +140,14 @@ add_dependencies(racing-car-game rcg_web_assets)
 
 # Read by scripts/package (the version in the zip's name).
 file(WRITE "${CMAKE_BINARY_DIR}/packaging/package-info" "RCG_VERSION='${PROJECT_VERSION}'\n")
+
+# The smooth scaler's table of sizes (tests/scaler_paths/scale_table.cpp) on the path this
+# build takes, the plain one (WebAssembly has no SSE2 unless asked for it), for node: the
+# browser tests check it against the desktop's (tests/web). Not part of the site.
+add_executable(rcg_web_scale_table "${PROJECT_SOURCE_DIR}/tests/scaler_paths/scale_table.cpp")
+target_link_libraries(rcg_web_scale_table PRIVATE racing_car_game_lib rcg_warnings)
+set_target_properties(rcg_web_scale_table PROPERTIES
+  OUTPUT_NAME scale_table SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/web-tests")
+# One file (the WebAssembly inside), which node loads without fetching.
+target_link_options(rcg_web_scale_table PRIVATE -sENVIRONMENT=node -sSINGLE_FILE -sALLOW_MEMORY_GROWTH
+  -sEXIT_RUNTIME)

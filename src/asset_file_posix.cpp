@@ -1,3 +1,4 @@
+// Built for POSIX systems and for the browser, whose C library (Emscripten's) gives the same calls.
 #include "asset_file.hpp"
 
 #include "fatal_error.hpp"

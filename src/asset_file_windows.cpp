@@ -1,3 +1,4 @@
+// Built for Windows.
 #include "asset_file.hpp"
 
 #include "fatal_error.hpp"

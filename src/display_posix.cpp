@@ -1,6 +1,8 @@
+// Built for every POSIX system; mostly X11 code, which acts only where SDL's video is X11.
 #include "display.hpp"
 
 #include "fatal_error.hpp"
+#include "fatal_report.hpp"
 #include "wayland_session.hpp"
 #include "x_resources.hpp"
 

@@ -1,3 +1,4 @@
+// Built for the browser (Emscripten).
 #include "display.hpp"
 
 #include <SDL_video.h>

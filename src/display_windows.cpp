@@ -1,3 +1,4 @@
+// Built for Windows.
 #include "display.hpp"
 
 #include <SDL_hints.h>

@@ -1,3 +1,4 @@
+// Built for the browser (Emscripten).
 #include "error_console.hpp"
 
 // In a browser stderr is the page's Module.printErr, which shows the report

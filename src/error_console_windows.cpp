@@ -1,3 +1,4 @@
+// Built for Windows.
 #include "error_console.hpp"
 
 #include <windows.h>

@@ -1,5 +1,6 @@
 #include "display.hpp"
 #include "fatal_error.hpp"
+#include "fatal_report.hpp"
 #include "frame_pacer.hpp"
 #include "game.hpp"
 #include "main_loop.hpp"

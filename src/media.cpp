@@ -131,6 +131,15 @@ bool audio_is_open() {
     return start_state().audio_open;
 }
 
+void stop_sound_and_controllers() {
+    if (start_state().audio_open) {
+        Mix_CloseAudio();
+        start_state().audio_open = false;
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK |
+                      SDL_INIT_HAPTIC | SDL_INIT_SENSOR);
+}
+
 std::string audio_open_error() {
     return start_state().audio_error;
 }

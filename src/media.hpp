@@ -31,6 +31,9 @@ inline constexpr int EFFECT_VOLUME = MIX_MAX_VOLUME / 2;
 bool windowless_video_requested();
 
 bool audio_is_open();
+// Closes the audio device and the game controllers, and with them the threads
+// that SDL runs for them, for good: the game is failing and needs neither.
+void stop_sound_and_controllers();
 // Why the audio device did not open, kept from the moment it failed.
 std::string audio_open_error();
 // Throws the fatal report, opening with `what`, where the video subsystem did

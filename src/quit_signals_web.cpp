@@ -1,3 +1,4 @@
+// Built for the browser (Emscripten).
 #include "quit_signals.hpp"
 
 // A page gets no signals: closing its tab simply ends it.

@@ -1,3 +1,4 @@
+// Built for Windows.
 #include "quit_signals.hpp"
 
 #include <csignal>

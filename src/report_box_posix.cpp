@@ -1,6 +1,8 @@
+// Built for POSIX systems: every build but Windows and the browser.
 #include "report_box.hpp"
 
 #include "quit_signals.hpp"
+#include "wait.hpp"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <thread>
 
 extern char** environ;
 
@@ -44,7 +45,8 @@ void end_process_group(pid_t leader) {
 // a process group of its own that takes in whatever SDL or zenity starts for
 // the box: the game waits for that child and, at a quit signal, ends the
 // whole group and goes. SDL 2 itself draws its box from such a fork of the
-// game.
+// game. A fork may call SDL and Xlib only where the process it copies ran no
+// other thread: report_fatal has stopped the sound and the controllers first.
 void wait_for_report_box(const std::function<void()>& show) {
     if (quit_signal_received()) {
         return;
@@ -65,7 +67,7 @@ void wait_for_report_box(const std::function<void()>& show) {
             end_process_group(child);
             return;
         }
-        std::this_thread::sleep_for(QUIT_POLL);
+        wait_about(QUIT_POLL);
     }
 }
 

@@ -1,3 +1,4 @@
+// Built for the browser (Emscripten).
 #include "report_box.hpp"
 
 // A page gets no quit signals (quit_signals_web.cpp): the box is shown as it is.

@@ -1,3 +1,4 @@
+// Built for Windows.
 #include "report_box.hpp"
 
 void wait_for_report_box(const std::function<void()>& show) {

@@ -336,9 +336,9 @@ constexpr std::size_t MOST_RECTANGLES_KEPT = 256;
 // A fill with the colour of the previous fill only repaints what has been
 // drawn since; everything else already holds that colour, so the pixels are
 // the same as after a whole fill. A race frame draws about 60 000 of the
-// screen's 384 000 pixels. Under X11 the whole fill was a third of the main
-// thread's CPU time: the X server reads the shared screen after every present,
-// so each line written costs a trip between processor caches.
+// screen's 384 000 pixels. Under X11 a whole fill is dear: the X server reads
+// the shared screen after every present, so each line written costs a trip
+// between processor caches (bench/xvfb_cpu.sh measures the game's CPU time).
 void Screen::fill(SDL_Color color) {
     const Uint32 value = map(color);
     if (background_known_ && value == background_) {

@@ -35,6 +35,6 @@ void sleep_seconds(int seconds, const std::function<void()>& meanwhile) {
     }
 }
 
-void replace_sleep_for_testing(std::function<void(int)> replacement) {
-    sleeper() = std::move(replacement);
+std::function<void(int)> replace_sleep_for_testing(std::function<void(int)> replacement) {
+    return std::exchange(sleeper(), std::move(replacement));
 }

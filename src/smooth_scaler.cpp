@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-// x86-64 always has SSE2; elsewhere the same arithmetic runs a channel at a time.
-#if defined(__SSE2__)
+// x86-64 always has SSE2; elsewhere the same arithmetic runs a channel at a
+// time, as it does where RCG_SCALE_WITHOUT_SSE2 is defined (the tests of that
+// path, tests/scaler_paths/).
+#if defined(__SSE2__) && !defined(RCG_SCALE_WITHOUT_SSE2)
 #include <emmintrin.h>
 #define RCG_SCALE_WITH_SSE2 1
 #endif

@@ -1,3 +1,4 @@
+// Built for POSIX systems: every build but Windows and the browser.
 #include "wait.hpp"
 
 #include "spin_wait.hpp"

@@ -1,3 +1,4 @@
+// Built for the browser (Emscripten).
 #include "wait.hpp"
 
 #include "constants.hpp"

@@ -1,3 +1,4 @@
+// Built for Windows.
 #include "wait.hpp"
 
 #include "spin_wait.hpp"

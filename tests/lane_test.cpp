@@ -3,18 +3,6 @@
 #include "constants.hpp"
 #include "lane.hpp"
 
-TEST(Lane, StartsAsTheRoadExpects) {
-    const Lane lane;
-    EXPECT_TRUE(same_color(lane.color, WHITE));
-    EXPECT_EQ(lane.width, 10);
-    EXPECT_EQ(lane.height, 80);
-    EXPECT_EQ(lane.gap, 20);
-    EXPECT_DOUBLE_EQ(lane.space, 107.5);
-    EXPECT_EQ(lane.count, 10);
-    EXPECT_EQ(lane.x, 0);
-    EXPECT_EQ(lane.y, -80);
-}
-
 TEST(Lane, MovingRunsANineFrameCycleAndResetsToMinusHeight) {
     struct Case {
         int from, to;

@@ -5,13 +5,23 @@
 #include "virtual_controller.hpp"
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
-// A pacer on a fake clock that runs `on_frame_end` at the end of every iteration.
+// Thrown by a script that finds the loop still running past its last frame:
+// the loop lets it through, so the test ends at once with the reason.
+struct NeverEnded : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A pacer on a fake clock that runs `on_frame_end` at the end of every
+// iteration, and ends the loop by throwing NeverEnded after `frame_limit`.
 struct ScriptedPacer {
     FramePacer::Clock::time_point now{};
     int frames = 0;
+    int frame_limit = 0;
     std::function<void(int)> on_frame_end;
 
     FramePacer make() {
@@ -19,6 +29,10 @@ struct ScriptedPacer {
                            [this](FramePacer::Clock::time_point target) {
                                now = target;
                                on_frame_end(++frames);
+                               if (frame_limit > 0 && frames >= frame_limit) {
+                                   throw NeverEnded("the race never ended within " +
+                                                    std::to_string(frame_limit) + " frames");
+                               }
                            }});
     }
 };
@@ -70,8 +84,8 @@ TEST_F(MainLoopTest, AWholeRaceEndsOnTheTitleScreenWithItsScore) {
             crash_frame = frame;
             push_quit();
         }
-        ASSERT_LT(frame, 200) << "the race never ended";
     };
+    script.frame_limit = 200;
     FakeSleep pauses;
     FramePacer pacer = script.make();
     run_main_loop(screen, game(), pacer);
@@ -92,7 +106,6 @@ TEST_F(MainLoopTest, ARaceIsPlayedFromStartToCrashWithAControllerAlone) {
     int steered_frames = 0;
     ScriptedPacer script;
     script.on_frame_end = [&](int frame) {
-        ASSERT_LT(frame, 3000) << "the race never ended";
         if (frame == 1) {
             ASSERT_TRUE(game().menu_on);
             pad.press(SDL_CONTROLLER_BUTTON_A);
@@ -113,6 +126,7 @@ TEST_F(MainLoopTest, ARaceIsPlayedFromStartToCrashWithAControllerAlone) {
         pad.move(SDL_CONTROLLER_AXIS_LEFTX, off < -5 ? 32767 : off > 5 ? -32768 : 0);
         steered_frames += player.dx != 0 ? 1 : 0;
     };
+    script.frame_limit = 3000;
     FramePacer pacer = script.make();
     run_main_loop(screen, game(), pacer);
 

@@ -1,17 +1,28 @@
 #include "asset_root.hpp"
+#include "fakes.hpp"
 #include "fatal_error.hpp"
+#include "fatal_report.hpp"
 #include "picture.hpp"
 #include "random.hpp"
 #include "resource_path.hpp"
 #include "sleep.hpp"
 #include "sound.hpp"
+#include "virtual_controller.hpp"
+#include "wait.hpp"
+
+#include <SDL_platform.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -84,7 +95,42 @@ TEST(Random, DrawsCoverExactlyTheirRanges) {
     }
 }
 
+namespace {
+
+// Keeps what a death test's process wrote to stderr.
+class KeepsStderr : public ::testing::MatcherInterface<const std::string&> {
+public:
+    explicit KeepsStderr(std::vector<std::string>& kept) : kept_(kept) {}
+    bool MatchAndExplain(const std::string& text,
+                         ::testing::MatchResultListener*) const override {
+        kept_.push_back(text);
+        return true;
+    }
+    void DescribeTo(std::ostream* out) const override { *out << "anything"; }
+
+private:
+    std::vector<std::string>& kept_;
+};
+
+}  // namespace
+
 TEST(Random, ReseedingRepeatsTheSequenceAndTheFirstSeedIsNotFixed) {
+    // Each draws from a process of its own, started anew (not forked from
+    // this one, whose generator may have drawn already), before any reseed.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<std::string> first_draws;
+    for (int process = 0; process < 2; ++process) {
+        EXPECT_EXIT(
+            {
+                for (int i = 0; i < 4; ++i) std::cerr << random_int(0, 1000000) << ' ';
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0),
+            ::testing::Matcher<const std::string&>(new KeepsStderr(first_draws)));
+    }
+    ASSERT_EQ(first_draws.size(), 2u);
+    EXPECT_NE(first_draws[0], first_draws[1]) << "two runs of the game drew the same cars";
+
     reseed_random_for_testing(99);
     std::vector<int> first;
     for (int i = 0; i < 10; ++i) first.push_back(random_int(0, 1000000));
@@ -93,6 +139,60 @@ TEST(Random, ReseedingRepeatsTheSequenceAndTheFirstSeedIsNotFixed) {
     for (int i = 0; i < 10; ++i) second.push_back(random_int(0, 1000000));
     EXPECT_EQ(first, second);
     EXPECT_THROW(random_choice(std::vector<int>{}), std::invalid_argument);
+}
+
+namespace {
+
+// The threads of this process as the system lists them, by name; empty where
+// the system lists none (Windows).
+std::vector<std::string> thread_names() {
+    std::vector<std::string> names;
+    std::error_code unlisted;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", unlisted)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string all;
+    for (const std::string& name : names) all += (all.empty() ? "" : ", ") + name;
+    return all;
+}
+
+}  // namespace
+
+// The report's box is shown from a fork, which may call SDL and Xlib only
+// where no other thread ran: by then the sound's and the controllers' threads
+// have ended.
+TEST(FatalReport, EndsTheSoundsAndTheControllersThreadsFirst) {
+    if (std::string(SDL_GetPlatform()) == "Windows" || thread_names().empty()) {
+        GTEST_SKIP() << "no fork here, or no list of a process's threads";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a process of its own, every thread running
+    std::vector<std::string> said;
+    EXPECT_EXIT(
+        {
+            VirtualController pad;
+            const std::vector<std::string> before = thread_names();
+            std::cerr << "before: " << joined(before) << "\n";
+            if (before.size() < 2) {
+                std::_Exit(2);  // the sound's thread was not seen running
+            }
+            report_fatal("a failure to report");
+            // A thread that ends is listed until the system has let it go.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (thread_names().size() > 1 && std::chrono::steady_clock::now() < deadline) {
+                wait_about(std::chrono::milliseconds(1));
+            }
+            std::cerr << "after: " << joined(thread_names()) << std::endl;
+            std::_Exit(thread_names().size() == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Matcher<const std::string&>(new KeepsStderr(said)))
+        << (said.empty() ? "" : said.front());
 }
 
 TEST(FatalReport, NamesTheFullPathAndSdlsOwnReason) {
@@ -119,4 +219,17 @@ TEST(Sleep, RunsItsMeanwhileThroughThePauseAndLastsTheWholeSecond) {
     sleep_seconds(1, [&] { ++calls; });
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     EXPECT_GE(calls, 2) << "the meanwhile work must run more than once in a second";
+}
+
+// A test's own fake inside its fixture's: when the inner one goes, the pauses
+// are the outer one's again, not real ones.
+TEST(FakeSleep, OneMadeInsideAnotherHandsTheSleepBackToIt) {
+    FakeSleep outer;
+    {
+        FakeSleep inner;
+        sleep_seconds(4);
+        EXPECT_EQ(inner.pauses, std::vector<int>{4});
+    }
+    sleep_seconds(1);
+    EXPECT_EQ(outer.pauses, std::vector<int>{1});
 }

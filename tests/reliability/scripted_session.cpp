@@ -7,6 +7,7 @@
 // session went as scripted.
 #include "fakes.hpp"
 #include "fatal_error.hpp"
+#include "fatal_report.hpp"
 #include "frame_pacer.hpp"
 #include "game.hpp"
 #include "main_loop.hpp"

@@ -8,21 +8,22 @@
 #include <SDL_keycode.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Replaces the whole-seconds sleep for the life of the object, recording each
-// pause and running `during` in its place.
+// pause and running `during` in its place. One made while another is in place
+// hands the sleep back to that one when it goes.
 class FakeSleep {
 public:
-    explicit FakeSleep(std::function<void(int)> during = {}) : during_(std::move(during)) {
-        replace_sleep_for_testing([this](int seconds) {
-            pauses.push_back(seconds);
-            if (during_) {
-                during_(seconds);
-            }
-        });
-    }
-    ~FakeSleep() { replace_sleep_for_testing(nullptr); }
+    explicit FakeSleep(std::function<void(int)> during = {})
+        : during_(std::move(during)), replaced_(replace_sleep_for_testing([this](int seconds) {
+              pauses.push_back(seconds);
+              if (during_) {
+                  during_(seconds);
+              }
+          })) {}
+    ~FakeSleep() { replace_sleep_for_testing(std::move(replaced_)); }
     FakeSleep(const FakeSleep&) = delete;
     FakeSleep& operator=(const FakeSleep&) = delete;
 
@@ -30,6 +31,7 @@ public:
 
 private:
     std::function<void(int)> during_;
+    std::function<void(int)> replaced_;
 };
 
 inline void push_key(Uint32 type, SDL_Keycode key, bool repeat = false) {
