@@ -2,6 +2,7 @@
 
 #include <SDL_video.h>
 
+#include <optional>
 #include <string>
 
 // How the platform's display treats the game's window (display_<platform>.cpp,
@@ -41,8 +42,8 @@ void deliver_presented_picture();
 // Before SDL's video starts: where SDL would pick a display that its driver
 // is known to crash on (for SDL 2, a Wayland compositor without a seat), SDL
 // is told to use another. Returns why, for the report where no other display
-// answers; an empty string where nothing was changed.
-std::string keep_sdl_off_unusable_displays();
+// answers; nothing where nothing was changed.
+std::optional<std::string> keep_sdl_off_unusable_displays();
 
 // Once the window is open: the loss of the connection to the display (an X
 // server that goes away) ends the game with the fatal report, and focus

@@ -174,7 +174,7 @@ void fail_if_display_lost() {
     }
 }
 
-std::string keep_sdl_off_unusable_displays() {
+std::optional<std::string> keep_sdl_off_unusable_displays() {
     return keep_sdl_off_a_seatless_compositor();
 }
 

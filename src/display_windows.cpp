@@ -60,8 +60,8 @@ bool on_the_named_screen(SDL_Window*) {
     return true;
 }
 
-std::string keep_sdl_off_unusable_displays() {
-    return "";
+std::optional<std::string> keep_sdl_off_unusable_displays() {
+    return std::nullopt;
 }
 
 bool usable_area_of(int display_index, SDL_Rect& usable) {

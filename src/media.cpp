@@ -64,11 +64,11 @@ std::string why_no_display() {
 }
 
 void start_video(StartState& state) {
-    const std::string avoided = keep_sdl_off_unusable_displays();
+    const std::optional<std::string> avoided = keep_sdl_off_unusable_displays();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         // SDL 2 falls back to a windowless driver where no display answers;
         // SDL 3 (under sdl2-compat) fails here instead.
-        state.video_error = !avoided.empty() ? no_display_report(avoided + "; " + SDL_GetError())
+        state.video_error = avoided ? no_display_report(*avoided + "; " + SDL_GetError())
                             : video_driver_requested() ? SDL_GetError()
                                                        : why_no_display();
         return;

@@ -1,6 +1,5 @@
 #include "wayland_session.hpp"
 
-
 #include <SDL_hints.h>
 // SDL declares the Wayland part of its window information only where its
 // build configuration names the Wayland driver; the game reads that part
@@ -139,9 +138,9 @@ int (*display_error_of())(wl_display*) {
 
 }  // namespace
 
-std::string keep_sdl_off_a_seatless_compositor() {
+std::optional<std::string> keep_sdl_off_a_seatless_compositor() {
     if (!sdl_may_pick_wayland() || compositor_seat() != Seat::none) {
-        return "";
+        return std::nullopt;
     }
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     return "the Wayland compositor offers no seat (no keyboard, no pointer), which SDL's "

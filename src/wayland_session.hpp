@@ -2,6 +2,7 @@
 
 #include <SDL_video.h>
 
+#include <optional>
 #include <string>
 
 // What the game knows of a Wayland compositor that SDL's Wayland driver talks
@@ -14,8 +15,8 @@
 // asked for, or Wayland is) and the compositor it would connect to offers no
 // seat, which SDL 2's Wayland driver crashes on at start, SDL is told to use
 // its X11 driver instead. Returns why, for the report where X11 does not
-// start either; an empty string where nothing was changed.
-std::string keep_sdl_off_a_seatless_compositor();
+// start either; nothing where nothing was changed.
+std::optional<std::string> keep_sdl_off_a_seatless_compositor();
 
 // Whether SDL's video runs on its Wayland driver.
 bool on_wayland();
