@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,7 @@ TEST_F(MainLoopTest, AWholeRaceEndsOnTheTitleScreenWithItsScore) {
 TEST_F(MainLoopTest, ARaceIsPlayedFromStartToCrashWithAControllerAlone) {
     VirtualController pad;
     int crash_frame = 0;
+    int race_frames = 0;
     int steered_frames = 0;
     ScriptedPacer script;
     script.on_frame_end = [&](int frame) {
@@ -123,14 +125,23 @@ TEST_F(MainLoopTest, ARaceIsPlayedFromStartToCrashWithAControllerAlone) {
         const Car& player = game().player;
         const Car& target = game().cars[0];
         const int off = (player.x + player.width / 2) - (target.x + target.width / 2);
-        pad.move(SDL_CONTROLLER_AXIS_LEFTX, off < -5 ? 32767 : off > 5 ? -32768 : 0);
+        // The first frames push the stick whatever the traffic: where the first car starts
+        // in the player's own column, chasing it alone would never move the stick.
+        const bool opening = ++race_frames <= 3;
+        pad.move(SDL_CONTROLLER_AXIS_LEFTX,
+                 opening || off < -5 ? 32767 : off > 5 ? -32768 : 0);
         steered_frames += player.dx != 0 ? 1 : 0;
     };
     script.frame_limit = 3000;
     FramePacer pacer = script.make();
     run_main_loop(screen, game(), pacer);
 
-    EXPECT_EQ(sleep.pauses, (std::vector<int>{4, 1}));
+    // The start's pause, then one of a second for each car the player hit as it crashed
+    // (two at once pause twice).
+    ASSERT_GE(sleep.pauses.size(), 2u);
+    EXPECT_EQ(sleep.pauses.front(), 4);
+    EXPECT_EQ(std::vector<int>(sleep.pauses.begin() + 1, sleep.pauses.end()),
+              std::vector<int>(sleep.pauses.size() - 1, 1));
     EXPECT_GT(crash_frame, 2);
     EXPECT_LT(game().player.y, SCREEN_HEIGHT - game().player.height) << "the D-pad drove it up";
     EXPECT_GT(steered_frames, 0) << "the stick steered it";
