@@ -128,8 +128,7 @@ TEST_F(MainLoopTest, ARaceIsPlayedFromStartToCrashWithAControllerAlone) {
         // The first frames push the stick whatever the traffic: where the first car starts
         // in the player's own column, chasing it alone would never move the stick.
         const bool opening = ++race_frames <= 3;
-        pad.move(SDL_CONTROLLER_AXIS_LEFTX,
-                 opening || off < -5 ? 32767 : off > 5 ? -32768 : 0);
+        pad.move(SDL_CONTROLLER_AXIS_LEFTX, opening || off < -5 ? 32767 : off > 5 ? -32768 : 0);
         steered_frames += player.dx != 0 ? 1 : 0;
     };
     script.frame_limit = 3000;
