@@ -1,5 +1,6 @@
 #include "bundle.hpp"
 
+#include "bundle_format.hpp"
 #include "crc32.hpp"
 #include "launch_error.hpp"
 #include "unique_fd.hpp"
@@ -14,18 +15,11 @@
 
 namespace {
 
-constexpr char trailer_magic[8] = {'R', 'C', 'G', '-', 'R', 'U', 'N', '\n'};
-constexpr std::size_t trailer_size = 32;
+using bundle_format::trailer_size;
 constexpr std::size_t block = 512;
 // Far above the game's 8 MB and its 30-odd files: anything larger is not ours.
 constexpr std::size_t max_file_size = 64u << 20;
 constexpr std::size_t max_entries = 4096;
-
-std::uint64_t load_le64(const unsigned char* bytes) {
-  std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
-  return value;
-}
 
 // An octal ustar number field: digits, then NUL or spaces.
 bool parse_octal(const unsigned char* field, std::size_t width, std::uint64_t& value) {
@@ -95,14 +89,16 @@ void Bundle::damaged(const std::string& detail) const {
 
 void Bundle::check_trailer_and_checksum() {
   const unsigned char* trailer = map_ + size_ - trailer_size;
-  if (std::memcmp(trailer, trailer_magic, sizeof trailer_magic) != 0) damaged("no end mark");
-  const std::uint64_t offset = load_le64(trailer + 8);
-  const std::uint64_t payload_size = load_le64(trailer + 16);
-  if (offset > size_ || payload_size != size_ - trailer_size - offset || !all_zero(trailer + 24, 4)) {
+  using namespace bundle_format;
+  if (std::memcmp(trailer, magic, sizeof magic) != 0) damaged("no end mark");
+  const std::uint64_t offset = load_le(trailer + offset_at, 8);
+  const std::uint64_t payload_size = load_le(trailer + size_at, 8);
+  if (offset > size_ - trailer_size || payload_size != size_ - trailer_size - offset ||
+      !all_zero(trailer + zero_at, crc_at - zero_at)) {
     damaged("its size is wrong");
   }
-  const std::uint32_t expected = std::uint32_t(load_le64(trailer + 24) >> 32);
-  if (crc32(map_, size_ - 4) != expected) damaged("its checksum is wrong");
+  const std::uint32_t expected = std::uint32_t(load_le(trailer + crc_at, 4));
+  if (crc32(map_, size_ - trailer_size + crc_at) != expected) damaged("its checksum is wrong");
   read_archive(map_ + offset, std::size_t(payload_size));
 }
 

@@ -1,11 +1,9 @@
 #pragma once
-// The .run file as the launcher reads it: this program, then the payload (a ustar archive of
-// the game and its assets), then a 32-byte trailer:
-//   "RCG-RUN\n"  payload offset  payload size  4 zero bytes  CRC-32
-// (little-endian 64-bit offset and size). The CRC-32 covers every byte before its own four,
-// and offset + size + 32 must be the file's size: a file cut short or with any byte changed
-// is refused before anything is written. The archive may hold only folders and regular files
-// with plain relative names.
+// The .run file as the launcher reads it (bundle_format.hpp): this program, the payload (a
+// ustar archive of the game and its assets), the trailer. The CRC-32 covers every byte before
+// its own four, and the payload's offset + size + the trailer must be the file's size: a file
+// cut short or with any byte changed is refused before anything is written. The archive may
+// hold only folders and regular files with plain relative names and modes of at most 755.
 #include <cstddef>
 #include <cstdint>
 #include <string>
