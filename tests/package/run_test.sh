@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The self-extracting file: it unpacks into a private temporary directory, starts the game
+# The single-file download: it unpacks into a private temporary directory, starts the game
 # there, and leaves no temporary directory behind however the game ends.
 # Usage: run_test.sh RUN_FILE
 # shellcheck source=tests/package/lib.sh
@@ -8,8 +8,7 @@ run=$(readlink -f "$1")
 tmp=$scratch/tmp  # the .run's TMPDIR: whatever it unpacks goes here
 mkdir "$tmp" "$scratch/elsewhere"
 
-# makeself reports its integrity check on stderr; anything else there would be the game's.
-stderr_is_clean() { ! grep -v 'checksums are OK' "$scratch/stderr" | grep -q .; }
+stderr_is_clean() { test ! -s "$scratch/stderr"; }
 stderr_says() { grep -qF -- "$1" "$scratch/stderr"; }
 nothing_left_behind() { test -z "$(ls -A "$tmp")"; }
 
