@@ -1,7 +1,7 @@
 #include "bundle.hpp"
 
 #include "bundle_format.hpp"
-#include "crc32.hpp"
+#include "crc32c.hpp"
 #include "launch_error.hpp"
 #include "unique_fd.hpp"
 
@@ -98,7 +98,7 @@ void Bundle::check_trailer_and_checksum() {
     damaged("its size is wrong");
   }
   const std::uint32_t expected = std::uint32_t(load_le(trailer + crc_at, 4));
-  if (crc32(map_, size_ - trailer_size + crc_at) != expected) damaged("its checksum is wrong");
+  if (crc32c(map_, size_ - trailer_size + crc_at) != expected) damaged("its checksum is wrong");
   read_archive(map_ + offset, std::size_t(payload_size));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The .run file as the launcher reads it (bundle_format.hpp): this program, the payload (a
-// ustar archive of the game and its assets), the trailer. The CRC-32 covers every byte before
+// ustar archive of the game and its assets), the trailer. The CRC-32C covers every byte before
 // its own four, and the payload's offset + size + the trailer must be the file's size: a file
 // cut short or with any byte changed is refused before anything is written. The archive may
 // hold only folders and regular files with plain relative names and modes of at most 755.

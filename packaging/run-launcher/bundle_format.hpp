@@ -2,7 +2,7 @@
 // The layout of the .run, written by run-pack and read by the launcher:
 //   the launcher | the payload (a ustar archive) | the trailer (32 bytes)
 // The trailer: "RCG-RUN\n", the payload's offset and size (64-bit little-endian), four zero
-// bytes, and the CRC-32 of every byte of the file before it.
+// bytes, and the CRC-32C of every byte of the file before it.
 #include <cstddef>
 #include <cstdint>
 

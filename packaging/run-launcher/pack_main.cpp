@@ -2,7 +2,7 @@
 // the single-file download, with the trailer that the launcher checks (bundle_format.hpp).
 // Used by scripts/package; not part of the file.
 #include "bundle_format.hpp"
-#include "crc32.hpp"
+#include "crc32c.hpp"
 
 #include <cstdio>
 #include <fstream>
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   std::copy(std::begin(magic), std::end(magic), bytes.begin() + std::ptrdiff_t(trailer));
   store_le(&bytes[trailer + offset_at], payload_offset, 8);
   store_le(&bytes[trailer + size_at], payload_size, 8);
-  store_le(&bytes[trailer + crc_at], crc32(bytes.data(), trailer + crc_at), 4);
+  store_le(&bytes[trailer + crc_at], crc32c(bytes.data(), trailer + crc_at), 4);
   std::ofstream output(argv[3], std::ios::binary | std::ios::trunc);
   output.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   output.close();

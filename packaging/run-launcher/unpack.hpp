@@ -1,7 +1,7 @@
 #pragma once
-// Writes the bundle's entries into the folder open as FOLDER_FD. Each file is made anew
-// (O_EXCL, no link followed); should one fail, what this call made is removed again, in
-// reverse order, and a LaunchError names FOLDER_NAME and the reason.
+// Writes the bundle's entries into the folder open as FOLDER_FD: the folders, then the files
+// on two threads. Each is made anew (O_EXCL, no link followed); should one fail, what this
+// call made is removed again and a LaunchError names FOLDER_NAME, the entry and the reason.
 #include "bundle.hpp"
 
 #include <string>
