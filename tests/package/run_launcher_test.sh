@@ -53,7 +53,7 @@ while read -r options; do
   echo keep >"$elsewhere/payload/kept"
   games_before=$(listing "$scratch/games")
   elsewhere_before=$(listing "$elsewhere")
-  eval "arguments=($options)"
+  read -r -a arguments <<<"$options"
   run_briefly "$run" "${arguments[@]}"
   check "$options: the folder and its file are untouched" \
     test "$games_before" = "$(listing "$scratch/games")"
@@ -63,11 +63,11 @@ while read -r options; do
   check "$options: it did not play, and failed (status $exit_status)" test "$exit_status" != 0
   rm -rf "${tmp:?}"/* "$scratch/games"
 done <<OPTIONS
---target "$scratch/games"
+--target $scratch/games
 --target .
 --keep
---noexec --target "$scratch/games"
---extract "$scratch/games"
+--noexec --target $scratch/games
+--extract $scratch/games
 --extract .
 OPTIONS
 
@@ -79,7 +79,7 @@ check "--extract NEW: exit status 0 (got $exit_status)" test "$exit_status" = 0
 check "--extract NEW: the game and its assets are there" \
   test -x "$scratch/unpacked/racing-car-game" -a -f "$scratch/unpacked/assets/menu_car.png"
 check "--extract NEW: nothing but them" \
-  test "$(ls -A "$scratch/unpacked" | tr '\n' ' ')" = "assets racing-car-game "
+  test "$(find "$scratch/unpacked" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')" = "assets racing-car-game "
 check "--extract NEW: it left nothing in TMPDIR" nothing_in_tmp
 
 # --- Copies cut short or with one byte changed, at places across the file and in its end.
@@ -94,7 +94,7 @@ for position in $positions; do
     else
       cp "$run" "$damaged"
       byte=$(od -An -tu1 -j "$position" -N1 "$run" | tr -d ' ')
-      printf "\\$(printf %03o $((byte ^ 0x5a)))" |
+      printf '%b' "\\$(printf %03o $((byte ^ 0x5a)))" |
         dd of="$damaged" bs=1 seek="$position" conv=notrunc status=none
     fi
     chmod 755 "$damaged"

@@ -34,6 +34,31 @@ for stop_signal in TERM HUP; do
     test -z "$(ls -A "$scratch/elsewhere")"
 done
 
+# Where and how it is started: it plays and leaves nothing, whatever the path, the
+# environment or the standard streams. case | the command's prefix (a shell given the .run
+# as $0 and TMPDIR as $1).
+on_title_screen() { :; }
+odd="$scratch/a folder with spaces, 'quotes\" and ünïcödé"
+mkdir "$odd"
+cp "$run" "$odd/the game's file ü.run"
+while IFS='|' read -r name script; do
+  [ -n "$name" ] || continue
+  tmpdir=$tmp
+  file=$run
+  if [ "$name" = "odd paths" ]; then tmpdir=$odd file="$odd/the game's file ü.run"; fi
+  play_title_then_terminate "$scratch/elsewhere" "$tmpdir/racing-car-game.*" \
+    env TMPDIR="$tmpdir" sh -c "$script" "$file" "$tmpdir"
+  check "$name: it reached the title screen" title_frame_looks_right
+  check "$name: it exited with status 0 on SIGTERM (got $exit_status)" test "$exit_status" = 0
+  check "$name: it left nothing behind" test -z "$(find "$tmpdir" -name 'racing-car-game.*')"
+done <<'CASES'
+no HOME|unset HOME; exec "$0"
+closed stdin and stdout|exec "$0" <&- >&-
+a deleted working folder|mkdir gone && cd gone && rmdir ../gone && exec "$0"
+odd paths|exec "$0"
+CASES
+rm -rf "$odd"
+
 # A fatal failure: no audio device.
 (cd "$scratch/elsewhere" && "${headless[@]}" TMPDIR="$tmp" SDL_AUDIODRIVER=no-such-driver \
   timeout -s KILL 30 "$run") >"$scratch/stdout" 2>"$scratch/stderr" </dev/null &&

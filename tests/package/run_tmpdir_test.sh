@@ -48,6 +48,7 @@ occupy_names() {
 start_command() {  # start_command CASE TMPDIR_VALUE
   local -a command=(env TMPDIR="$2")
   if [ "$1" = occupied ]; then
+    # shellcheck disable=SC2016  # expanded by that shell
     command+=(sh -c 'mkdir -m 700 "$1/selfgz$$" && touch "$1/selfgz$$/kept" &&
       chown -R nobody "$1/selfgz$$" && exec "$0"' "$run" "$tmp")
   else
@@ -91,9 +92,9 @@ while IFS='|' read -r name options filling tmpdir expected; do
         grep -qE "; start it as: TMPDIR=<[^>]*> $run\$" "$scratch/stderr"
       ;;
     plays)
-      game_dirs=$tmp/racing-car-game.*
-      [ "$tmpdir" = . ] && game_dirs=$elsewhere/racing-car-game.*
-      [ "$tmpdir" = sub ] && game_dirs=$elsewhere/sub/racing-car-game.*
+      game_dirs="$tmp/racing-car-game.*"
+      [ "$tmpdir" = . ] && game_dirs="$elsewhere/racing-car-game.*"
+      [ "$tmpdir" = sub ] && game_dirs="$elsewhere/sub/racing-car-game.*"
       play_title_then_terminate "$elsewhere" "$game_dirs" "${command[@]}"
       check "$name: it reached the title screen" title_frame_looks_right
       check "$name: it exited with status 0 on SIGTERM (got $exit_status)" test "$exit_status" = 0
