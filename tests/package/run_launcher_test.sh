@@ -155,7 +155,10 @@ for ending in QUIT-to-the-group KILL-of-the-file; do
   fi
   left=$(ls -A "$tmp")
   on_title_screen() { entries_at_next_start=$(ls -A "$tmp"); }
-  play_title_then_terminate "$elsewhere" "$tmp/racing-car-game.*" env TMPDIR="$tmp" "$run"
+  # The next start's folder: any but what was left, whose frames are there already.
+  shopt -s extglob
+  play_title_then_terminate "$elsewhere" "$tmp/!(${left//$'\n'/|}|.)" env TMPDIR="$tmp" "$run"
+  shopt -u extglob
   check "$ending: the next start reached the title screen" title_frame_looks_right
   check "$ending: at the next start only its own folder was there (left: ${left:-none}; then: $entries_at_next_start)" \
     test "$(wc -w <<<"$entries_at_next_start")" = 1 -a -z "$(comm -12 <(echo "$left") <(echo "$entries_at_next_start"))"
