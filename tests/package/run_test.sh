@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The self-extracting file: it unpacks into a private temporary directory, starts the game
+# The single-file download: it unpacks into a private temporary directory, starts the game
 # there, and leaves no temporary directory behind however the game ends.
 # Usage: run_test.sh RUN_FILE
 # shellcheck source=tests/package/lib.sh
@@ -8,8 +8,7 @@ run=$(readlink -f "$1")
 tmp=$scratch/tmp  # the .run's TMPDIR: whatever it unpacks goes here
 mkdir "$tmp" "$scratch/elsewhere"
 
-# makeself reports its integrity check on stderr; anything else there would be the game's.
-stderr_is_clean() { ! grep -v 'checksums are OK' "$scratch/stderr" | grep -q .; }
+stderr_is_clean() { test ! -s "$scratch/stderr"; }
 stderr_says() { grep -qF -- "$1" "$scratch/stderr"; }
 nothing_left_behind() { test -z "$(ls -A "$tmp")"; }
 
@@ -34,6 +33,31 @@ for stop_signal in TERM HUP; do
   check "SIG$stop_signal: the directory it was started from is untouched" \
     test -z "$(ls -A "$scratch/elsewhere")"
 done
+
+# Where and how it is started: it plays and leaves nothing, whatever the path, the
+# environment or the standard streams. case | the command's prefix (a shell given the .run
+# as $0 and TMPDIR as $1).
+on_title_screen() { :; }
+odd="$scratch/a folder with spaces, 'quotes\" and ünïcödé"
+mkdir "$odd"
+cp "$run" "$odd/the game's file ü.run"
+while IFS='|' read -r name script; do
+  [ -n "$name" ] || continue
+  tmpdir=$tmp
+  file=$run
+  if [ "$name" = "odd paths" ]; then tmpdir=$odd file="$odd/the game's file ü.run"; fi
+  play_title_then_terminate "$scratch/elsewhere" "$tmpdir/racing-car-game.*" \
+    env TMPDIR="$tmpdir" sh -c "$script" "$file" "$tmpdir"
+  check "$name: it reached the title screen" title_frame_looks_right
+  check "$name: it exited with status 0 on SIGTERM (got $exit_status)" test "$exit_status" = 0
+  check "$name: it left nothing behind" test -z "$(find "$tmpdir" -name 'racing-car-game.*')"
+done <<'CASES'
+no HOME|unset HOME; exec "$0"
+closed stdin and stdout|exec "$0" <&- >&-
+a deleted working folder|mkdir gone && cd gone && rmdir ../gone && exec "$0"
+odd paths|exec "$0"
+CASES
+rm -rf "$odd"
 
 # A fatal failure: no audio device.
 (cd "$scratch/elsewhere" && "${headless[@]}" TMPDIR="$tmp" SDL_AUDIODRIVER=no-such-driver \

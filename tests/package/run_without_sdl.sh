@@ -27,7 +27,7 @@ echo "ok: no SDL package or library on this system ($(. /etc/os-release && echo 
 
 payload=$(mktemp -d)
 trap 'rm -rf "$payload"' EXIT
-"$run" --noexec --target "$payload" >/dev/null 2>&1 || { echo "FAIL: $run does not unpack" >&2; exit 1; }
+"$run" --extract "$payload" >/dev/null 2>&1 || { echo "FAIL: $run does not unpack" >&2; exit 1; }
 e2e=(python3 -B "$repo/tests/e2e/run_e2e.py" --assets "$payload/assets")
 
 step "the .run: title screen, a race, a crash, the title screen with the score"
