@@ -22,6 +22,7 @@ import browser  # noqa: E402  (puts tests/e2e on the path)
 from browser import WebSession, check, wait_until  # noqa: E402
 from harness import SILENCE_PEAK, TITLE  # noqa: E402
 import run_e2e  # noqa: E402
+import screens  # noqa: E402
 
 # Whatever the tab does when nothing of the game runs: well under this share of its thread.
 IDLE_SHARE = 0.5
@@ -62,6 +63,9 @@ def case_page(session):
     check(layout["controlsTop"] >= layout["canvasBottom"] and "Space" in layout["controls"],
           "a line of controls under the canvas", 'a line naming "Space" below the canvas',
           f'{layout["controls"]!r} at y = {layout["controlsTop"]}')
+    shown = game.touch_buttons()
+    check(not shown, "a page not touched (a desktop with a mouse)", "no touch buttons shown",
+          f"{sorted(shown)}")
     page = game.page_screenshot("page")
 
     for how, give in (("a click on the page",
@@ -303,6 +307,311 @@ def case_missing_menu_car(session):
     print(f"  alert: {alert!r}; main thread afterwards {busy:.1%} busy")
 
 
+# ---------------------------------------------------------------------------------------------
+# Touch screens
+
+
+def open_touch_at_title(session, screen):
+    """The game on an emulated touch screen of `screen` CSS pixels at its title screen, once
+    the player's first tap (on the canvas) has shown the touch controls; with the title
+    screen."""
+    game = session.open_touch_game(screen)
+    game.find_canvas()
+    run_e2e.wait_for_title(session, game, score=0, timeout=30)
+    check(not game.touch_buttons(), "before the page is touched", "no touch buttons shown",
+          f"{sorted(game.touch_buttons())}")
+    game.touch_at(*canvas_middle(game))
+    shown = wait_until(lambda: len(game.touch_buttons()) == len(browser.TOUCH_BUTTONS), 5, 0.1)
+    check(shown, "after the first tap", f"the {len(browser.TOUCH_BUTTONS)} touch buttons shown",
+          f"{sorted(game.touch_buttons())}", game.page_screenshot("no-touch-buttons"))
+    return game, run_e2e.wait_for_title(session, game, score=0, timeout=10)
+
+
+def canvas_middle(game):
+    return game.script("""
+        var r = document.getElementById('canvas').getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];""")
+
+
+READ_TOUCH_PAGE = """
+var r = document.getElementById('canvas').getBoundingClientRect();
+var page = document.documentElement;
+return {canvas: {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width,
+                 height: r.height},
+        innerWidth: window.innerWidth, innerHeight: window.innerHeight,
+        scrollWidth: page.scrollWidth, scrollHeight: page.scrollHeight,
+        scrollX: window.scrollX, scrollY: window.scrollY, scale: window.visualViewport.scale,
+        offset: [window.visualViewport.offsetLeft, window.visualViewport.offsetTop]};
+"""
+
+
+def settled_touch_page(game, width, height):
+    """The page's layout and its touch buttons once the viewport is `width` x `height` and two
+    reads 0.2 s apart agree (the page fits the canvas in its resize handler, a moment after a
+    change; a fling scrolls on for a while)."""
+    last = [None]
+
+    def settled():
+        previous = last[0]
+        last[0] = (game.script(READ_TOUCH_PAGE), game.touch_buttons())
+        page = last[0][0]
+        return last[0] if (page["innerWidth"], page["innerHeight"]) == (width, height) and \
+            last[0] == previous else None
+
+    found = wait_until(settled, 5, 0.2)
+    check(found, f"a viewport of {width} x {height}", "window.innerWidth x innerHeight",
+          f"{last[0] and last[0][0]}")
+    return found
+
+
+def overlap(a, b):
+    return a["left"] < b["right"] and b["left"] < a["right"] and \
+        a["top"] < b["bottom"] and b["top"] < a["bottom"]
+
+
+# Each screen, and where its touch buttons go: under the canvas upright, beside it sideways.
+TOUCH_SCREENS = [("phone upright", browser.PHONE_UPRIGHT, "under"),
+                 ("phone sideways", browser.PHONE_SIDEWAYS, "beside"),
+                 ("tablet upright", browser.TABLET_UPRIGHT, "under"),
+                 ("tablet sideways", browser.TABLET_SIDEWAYS, "beside")]
+THUMB = 48  # CSS pixels, the least a button is across
+
+
+def check_touch_layout(session, game, name, width, height, where):
+    page, buttons = settled_touch_page(game, width, height)
+    shot = game.page_screenshot(name.replace(" ", "-"))
+    canvas = page["canvas"]
+    check(page["scrollWidth"] <= width and page["scrollHeight"] <= height,
+          f"{name}: the page fits the screen", f"no scrolling: at most {width} x {height}",
+          f'{page["scrollWidth"]} x {page["scrollHeight"]}; screenshot {shot}')
+    check(canvas["left"] >= 0 and canvas["top"] >= 0 and canvas["right"] <= width and
+          canvas["bottom"] <= height, f"{name}: the canvas wholly on the screen",
+          f"inside (0, 0)-({width}, {height})", f"{canvas}; screenshot {shot}")
+    aspect = canvas["width"] / canvas["height"]
+    check(abs(aspect - 0.6) <= 0.005, f"{name}: the canvas keeps its shape",
+          "width / height 0.6", f'{canvas["width"]} x {canvas["height"]}')
+    check(sorted(buttons) == sorted(browser.TOUCH_BUTTONS.values()),
+          f"{name}: the touch buttons", f"{sorted(browser.TOUCH_BUTTONS.values())} shown",
+          f"{sorted(buttons)}; screenshot {shot}")
+    sides = set()
+    for code, box in sorted(buttons.items()):
+        what = f"{name}: the {code} button"
+        check(box["width"] >= THUMB and box["height"] >= THUMB, f"{what}'s size",
+              f"at least {THUMB} x {THUMB} CSS pixels", f'{box["width"]} x {box["height"]}')
+        check(box["left"] >= 0 and box["top"] >= 0 and box["right"] <= width and
+              box["bottom"] <= height, f"{what} wholly on the screen",
+              f"inside (0, 0)-({width}, {height})", f"{box}; screenshot {shot}")
+        check(not overlap(box, canvas), f"{what} outside the game's picture",
+              f"clear of the canvas {canvas}", f"{box}; screenshot {shot}")
+        if where == "under":
+            check(box["top"] >= canvas["bottom"], f"{what} under the canvas",
+                  f'top at or below y = {canvas["bottom"]}', f"{box}; screenshot {shot}")
+        else:
+            side = "left" if box["right"] <= canvas["left"] else \
+                "right" if box["left"] >= canvas["right"] else None
+            check(side, f"{what} beside the canvas", "wholly left or right of it",
+                  f"{box}; screenshot {shot}")
+            sides.add(side)
+    if where == "beside":
+        check(sides == {"left", "right"}, f"{name}: buttons at both sides of the canvas",
+              "some left of it and some right of it", f"{sides}; screenshot {shot}")
+    run_e2e.wait_for_title(session, game, score=0, timeout=10)  # the game draws as ever
+    print(f"  {name} {width} x {height}: canvas {canvas['width']:.0f} x "
+          f"{canvas['height']:.0f} at ({canvas['left']:.0f}, {canvas['top']:.0f}), buttons "
+          f"{min(b['width'] for b in buttons.values()):.0f} px across or more; "
+          f"screenshot {shot}")
+
+
+def swipe(game, start, end, steps=8):
+    finger = game.finger_down(*start)
+    for step in range(1, steps + 1):
+        finger = dict(finger, x=start[0] + (end[0] - start[0]) * step / steps,
+                      y=start[1] + (end[1] - start[1]) * step / steps)
+        game.touch("touchMove", [finger])
+    game.finger_up(finger)
+
+
+def pinch_open(game, middle, reach=120, steps=8):
+    """Two fingers from `middle` spreading apart, as a player zooms in."""
+    fingers = [{"x": middle[0], "y": middle[1] - 10, "id": 90},
+               {"x": middle[0], "y": middle[1] + 10, "id": 91}]
+    game.touch("touchStart", fingers)
+    for step in range(1, steps + 1):
+        spread = 10 + reach * step / steps
+        fingers = [dict(fingers[0], y=middle[1] - spread), dict(fingers[1], y=middle[1] + spread)]
+        game.touch("touchMove", fingers)
+    game.touch("touchEnd", fingers)
+
+
+def double_tap(game, at):
+    game.touch_at(*at)
+    game.touch_at(*at)
+
+
+def check_page_holds_still(game, name, width, height):
+    """Swipes, pinches and double taps on the canvas, a button and the page around them leave
+    the page where it was: not scrolled, not zoomed."""
+    page, buttons = settled_touch_page(game, width, height)
+    canvas = page["canvas"]
+    middle = ((canvas["left"] + canvas["right"]) / 2, (canvas["top"] + canvas["bottom"]) / 2)
+    up = buttons["ArrowUp"]
+    button = ((up["left"] + up["right"]) / 2, (up["top"] + up["bottom"]) / 2)
+    margin = (canvas["right"] + 4, 12)  # the page's own background, beside the canvas
+    gestures = [
+        ("a swipe up on the canvas", lambda: swipe(game, middle, (middle[0], 20))),
+        ("a swipe down on the page", lambda: swipe(game, margin, (margin[0], height - 20))),
+        ("a swipe up from a button", lambda: swipe(game, button, (button[0], 20))),
+        ("a swipe sideways on the page", lambda: swipe(game, margin, (20, margin[1]))),
+        ("a double tap on the page", lambda: double_tap(game, margin)),
+        ("a double tap on the canvas", lambda: double_tap(game, middle)),
+        ("a double tap on a button", lambda: double_tap(game, button)),
+        ("a pinch on the canvas", lambda: pinch_open(game, middle)),
+        ("a pinch on the page", lambda: pinch_open(game, margin)),
+    ]
+    for what, gesture in gestures:
+        gesture()
+        still = settled_touch_page(game, width, height)[0]
+        moved = {key: still[key] for key in ("scrollX", "scrollY", "scale", "offset")}
+        check(moved == {"scrollX": 0, "scrollY": 0, "scale": 1, "offset": [0, 0]},
+              f"{name}: after {what}", "the page neither scrolled nor zoomed",
+              f"{moved}; screenshot {game.page_screenshot('moved')}")
+    print(f"  {name}: not scrolled, not zoomed after {len(gestures)} gestures")
+
+
+def case_touch_layout(session):
+    """On a phone and a tablet, upright and sideways: once the page is touched, the whole game
+    and every button (each large enough for a thumb) on the screen without scrolling, the
+    buttons under the canvas upright and at both its sides sideways; and the page holds still
+    under swipes, pinches and double taps."""
+    game, _ = open_touch_at_title(session, browser.PHONE_UPRIGHT)
+    for name, (width, height), where in TOUCH_SCREENS:
+        game.emulate_screen(width, height)
+        check_touch_layout(session, game, name, width, height, where)
+    for name, (width, height), _ in TOUCH_SCREENS[:2]:
+        game.emulate_screen(width, height)
+        check_page_holds_still(game, name, width, height)
+
+
+# The player car on the canvas's bottom 82 rows (the shortest car is 81 tall), read in the page,
+# quick enough to ask many times a second: [left, right, whether it reaches the bottom three
+# rows], or null when there is not exactly one thing other than road there (traffic).
+READ_PLAYER_AT_BOTTOM = """
+var canvas = document.getElementById('canvas');
+var rows = 82, top = canvas.height - rows;
+var data = canvas.getContext('2d').getImageData(0, top, canvas.width, rows).data;
+function road(i) {
+  var r = data[i], g = data[i + 1], b = data[i + 2];
+  return (r === 150 && g === 150 && b === 150) || (r === 255 && g === 255 && b === 255);
+}
+var runs = [], low = false;
+for (var x = 0; x < canvas.width; x++) {
+  for (var y = rows - 1; y >= 0; y--) {
+    if (!road(4 * (y * canvas.width + x))) {
+      if (runs.length && x <= runs[runs.length - 1][1] + 3) {
+        runs[runs.length - 1][1] = x;
+      } else {
+        runs.push([x, x]);
+      }
+      low = low || y >= rows - 3;
+      break;
+    }
+  }
+}
+return runs.length === 1 ? [runs[0][0], runs[0][1], low] : null;
+"""
+
+
+def steer_diagonally(session, game, reference):
+    """Fingers on Left and Up at once take the car up and to the left together; lifted, the car
+    stops on both axes. Down brings it back to the bottom edge."""
+    start, _ = run_e2e.player_left_at_rest(game, reference, "the player car before a diagonal")
+    if start is None:
+        return "the race ended before the diagonal"
+
+    def moved_diagonally():
+        car = game.script(READ_PLAYER_AT_BOTTOM)
+        return car and car[0] <= start - 6 and not car[2]
+
+    game.key_down("Left")
+    game.key_down("Up")
+    try:
+        # Lifted as soon as it shows, before the car leaves the bottom rows read here.
+        moved = wait_until(moved_diagonally, 3, 0.01)
+    finally:
+        game.key_up("Left")
+        game.key_up("Up")
+    if run_e2e.race_frame_or_none(game, reference) is None:
+        return "the race ended during the diagonal"
+    check(moved, "fingers on Left and Up at once", "the car moving left and up together",
+          f"not within 3 s: the car at {game.script(READ_PLAYER_AT_BOTTOM)} from x = {start}",
+          game.screenshot("no-diagonal"))
+    left, frame = run_e2e.player_left_at_rest(game, reference, "lifting both fingers")
+    if left is None:
+        return "the race ended after the diagonal"
+    lifted = not screens.bottom_touched(frame, screens.player_span(frame))
+    check(left <= start - 6 and lifted, "after the diagonal: the car at rest",
+          f"left of x = {start - 5} and off the bottom edge",
+          f"x = {left}, off the bottom edge: {lifted}", frame)
+    game.key_down("Down")
+    try:
+        back = wait_until(lambda: (game.script(READ_PLAYER_AT_BOTTOM) or [0, 0, False])[2], 3,
+                          0.02)
+    finally:
+        game.key_up("Down")
+    if run_e2e.race_frame_or_none(game, reference) is None:
+        return "the race ended on the way back down"
+    check(back, "a finger on Down", "the car back on the bottom edge",
+          f"{game.script(READ_PLAYER_AT_BOTTOM)}", game.screenshot("not-back"))
+    print(f"  diagonal: from x = {start} to x = {left}, off the bottom edge, and back by Down")
+    return None
+
+
+def touch_race(session, game, reference):
+    run_e2e.start_race(game, reference)  # a tap on Start
+    return steer_diagonally(session, game, reference) or \
+        run_e2e.crash_once(session, game, reference)
+
+
+def case_touch_race(session):
+    """A whole race on a phone by touch alone: the first tap shows the buttons, Start starts
+    the race, fingers on two buttons steer diagonally, the direction buttons drive into
+    traffic, and the crash brings back the title screen with the race's score."""
+    run_e2e.until_seen_through(
+        "a race by touch, from Start to the crash", "a race not ended before its checks", 5,
+        lambda attempt: open_touch_at_title(session, browser.PHONE_UPRIGHT),
+        lambda game, reference: touch_race(session, game, reference))
+
+
+def case_touch_audio(session):
+    """On a phone the sound starts with the first tap (a touch's end, not its start, lets a
+    browser start sound), and a tap starts it again after the browser has suspended it."""
+    game = session.open_touch_game(browser.PHONE_UPRIGHT)
+    game.find_canvas()
+    run_e2e.wait_for_title(session, game, score=0, timeout=30)
+    before = game.audio.sdl_context_state()
+    check(before == "suspended", "before any tap: the game's audio context", '"suspended"',
+          f"{before!r}")
+    game.touch_at(*canvas_middle(game))
+    state = wait_until(lambda: game.audio.sdl_context_state() == "running", 3, 0.05)
+    check(state, "after the first tap: the game's audio context", '"running"',
+          f"{game.audio.sdl_context_state()!r}")
+    # As a browser does when another app takes the sound, or the tab is put away.
+    game.driver.execute_async_script(
+        "var done = arguments[arguments.length - 1];"
+        "Module.SDL2.audioContext.suspend().then(function () { done(); });")
+    check(game.audio.sdl_context_state() == "suspended", "the audio context suspended",
+          '"suspended"', f"{game.audio.sdl_context_state()!r}")
+    game.tap("space")
+    state = wait_until(lambda: game.audio.sdl_context_state() == "running", 3, 0.05)
+    check(state, "after a tap on Start: the suspended audio context", '"running" again',
+          f"{game.audio.sdl_context_state()!r}")
+    peak = game.audio.peak_during(1.5)
+    check(peak > SILENCE_PEAK, "the music and the engine sound play during the start pause",
+          f"a peak above {SILENCE_PEAK} on the 16-bit scale", f"{peak}")
+    print(f"  audio context {before} -> running after the first tap, suspended -> running "
+          f"after a tap on Start, peak {peak}")
+
+
 CASES = {
     "page": case_page,
     "title_screen": case_title_screen,
@@ -314,11 +623,15 @@ CASES = {
     "audio": case_audio,
     "missing_menu_car": case_missing_menu_car,
     "loading_progress": case_loading_progress,
+    "touch_layout": case_touch_layout,
+    "touch_race": case_touch_race,
+    "touch_audio": case_touch_audio,
 }
 
 
 # Cases that time what the game does against the clock: CTest runs them one at a time.
-TIMED_CASES = {"race_start", "steering", "gamepad", "crash", "audio"}
+TIMED_CASES = {"race_start", "steering", "gamepad", "crash", "audio", "touch_race",
+               "touch_audio"}
 
 
 def main():
