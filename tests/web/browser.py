@@ -130,8 +130,11 @@ GAMEPAD_BUTTONS = {"space": 0, "Up": 12, "Down": 13, "Left": 14, "Right": 15}
 TOUCH_BUTTONS = {"space": "Space", "Up": "ArrowUp", "Down": "ArrowDown", "Left": "ArrowLeft",
                  "Right": "ArrowRight"}
 
-# Screens in CSS pixels, as DevTools emulates them: a phone and a tablet, upright and sideways.
+# Screens in CSS pixels, as DevTools emulates them: a phone and a tablet, upright and sideways,
+# and a smaller phone upright (or a phone with its browser's bars shown), shorter than the
+# canvas and the buttons under it at full width.
 PHONE_UPRIGHT, PHONE_SIDEWAYS = (390, 844), (844, 390)
+SMALL_PHONE_UPRIGHT = (360, 640)
 TABLET_UPRIGHT, TABLET_SIDEWAYS = (820, 1180), (1180, 820)
 
 # Each shown touch button's box in CSS pixels, by its data-code.

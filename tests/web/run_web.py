@@ -19,7 +19,7 @@ import time
 
 sys.dont_write_bytecode = True  # leave no __pycache__ beside the sources
 import browser  # noqa: E402  (puts tests/e2e on the path)
-from browser import WebSession, check, wait_until  # noqa: E402
+from browser import WebSession, check, fail, wait_until  # noqa: E402
 from harness import SILENCE_PEAK, TITLE  # noqa: E402
 import run_e2e  # noqa: E402
 import screens  # noqa: E402
@@ -322,8 +322,10 @@ def open_touch_at_title(session, screen):
           f"{sorted(game.touch_buttons())}")
     game.touch_at(*canvas_middle(game))
     shown = wait_until(lambda: len(game.touch_buttons()) == len(browser.TOUCH_BUTTONS), 5, 0.1)
+    if not shown:
+        game.page_screenshot("no-touch-buttons")
     check(shown, "after the first tap", f"the {len(browser.TOUCH_BUTTONS)} touch buttons shown",
-          f"{sorted(game.touch_buttons())}", game.page_screenshot("no-touch-buttons"))
+          f"{sorted(game.touch_buttons())}")
     return game, run_e2e.wait_for_title(session, game, score=0, timeout=10)
 
 
@@ -371,6 +373,7 @@ def overlap(a, b):
 
 # Each screen, and where its touch buttons go: under the canvas upright, beside it sideways.
 TOUCH_SCREENS = [("phone upright", browser.PHONE_UPRIGHT, "under"),
+                 ("small phone upright", browser.SMALL_PHONE_UPRIGHT, "under"),
                  ("phone sideways", browser.PHONE_SIDEWAYS, "beside"),
                  ("tablet upright", browser.TABLET_UPRIGHT, "under"),
                  ("tablet sideways", browser.TABLET_SIDEWAYS, "beside")]
@@ -448,6 +451,9 @@ def double_tap(game, at):
     game.touch_at(*at)
 
 
+STILL = {"scrollX": 0, "scrollY": 0, "scale": 1, "offset": [0, 0]}
+
+
 def check_page_holds_still(game, name, width, height):
     """Swipes, pinches and double taps on the canvas, a button and the page around them leave
     the page where it was: not scrolled, not zoomed."""
@@ -472,9 +478,9 @@ def check_page_holds_still(game, name, width, height):
         gesture()
         still = settled_touch_page(game, width, height)[0]
         moved = {key: still[key] for key in ("scrollX", "scrollY", "scale", "offset")}
-        check(moved == {"scrollX": 0, "scrollY": 0, "scale": 1, "offset": [0, 0]},
+        check(moved == STILL,
               f"{name}: after {what}", "the page neither scrolled nor zoomed",
-              f"{moved}; screenshot {game.page_screenshot('moved')}")
+              f"{moved}; screenshot {game.page_screenshot('moved') if moved != STILL else ''}")
     print(f"  {name}: not scrolled, not zoomed after {len(gestures)} gestures")
 
 
@@ -487,14 +493,17 @@ def case_touch_layout(session):
     for name, (width, height), where in TOUCH_SCREENS:
         game.emulate_screen(width, height)
         check_touch_layout(session, game, name, width, height, where)
-    for name, (width, height), _ in TOUCH_SCREENS[:2]:
+    for name, (width, height) in (("phone upright", browser.PHONE_UPRIGHT),
+                                  ("phone sideways", browser.PHONE_SIDEWAYS)):
         game.emulate_screen(width, height)
         check_page_holds_still(game, name, width, height)
 
 
 # The player car on the canvas's bottom 82 rows (the shortest car is 81 tall), read in the page,
-# quick enough to ask many times a second: [left, right, whether it reaches the bottom three
-# rows], or null when there is not exactly one thing other than road there (traffic).
+# quick enough to ask many times a second: {left, right, low: whether it reaches the bottom three
+# rows, road: a sum over the road's pixels there, which changes as the lanes scroll}, or null
+# when there is not exactly one thing other than road there (traffic, or the car lifted off
+# those rows).
 READ_PLAYER_AT_BOTTOM = """
 var canvas = document.getElementById('canvas');
 var rows = 82, top = canvas.height - rows;
@@ -503,10 +512,11 @@ function road(i) {
   var r = data[i], g = data[i + 1], b = data[i + 2];
   return (r === 150 && g === 150 && b === 150) || (r === 255 && g === 255 && b === 255);
 }
-var runs = [], low = false;
+var runs = [], low = false, sum = 0;
 for (var x = 0; x < canvas.width; x++) {
   for (var y = rows - 1; y >= 0; y--) {
-    if (!road(4 * (y * canvas.width + x))) {
+    var i = 4 * (y * canvas.width + x);
+    if (!road(i)) {
       if (runs.length && x <= runs[runs.length - 1][1] + 3) {
         runs[runs.length - 1][1] = x;
       } else {
@@ -515,67 +525,127 @@ for (var x = 0; x < canvas.width; x++) {
       low = low || y >= rows - 3;
       break;
     }
+    sum = (sum + (data[i] === 255 ? x * rows + y : 0)) % 1000000007;
   }
 }
-return runs.length === 1 ? [runs[0][0], runs[0][1], low] : null;
+return runs.length === 1 ? {left: runs[0][0], right: runs[0][1], low: low, road: sum} : null;
 """
 
 
-def steer_diagonally(session, game, reference):
-    """Fingers on Left and Up at once take the car up and to the left together; lifted, the car
-    stops on both axes. Down brings it back to the bottom edge."""
-    start, _ = run_e2e.player_left_at_rest(game, reference, "the player car before a diagonal")
-    if start is None:
-        return "the race ended before the diagonal"
+class ToldNothing(Exception):
+    """A step's checks could not tell: the race ended (a crash) first, or the car had reached
+    the edge, where it stands whatever the keys."""
 
-    def moved_diagonally():
+
+def car_at_bottom(game, reference, what, until, timeout=3.0):
+    """Reads the player car on the bottom rows until `until(car)` holds: that car; raises
+    ToldNothing once the title screen is back."""
+    deadline = time.monotonic() + timeout
+    while True:
         car = game.script(READ_PLAYER_AT_BOTTOM)
-        return car and car[0] <= start - 6 and not car[2]
+        if car and until(car):
+            return car
+        if time.monotonic() >= deadline:
+            if run_e2e.race_frame_or_none(game, reference) is None:
+                raise ToldNothing(f"the race ended: {what}")
+            fail(what, "the player car seen so on the bottom rows", f"{car} after {timeout} s",
+                 game.screenshot("not-seen"))
+        time.sleep(0.01)
 
+
+def car_at_rest(game, reference, what, timeout=2.0):
+    """The player car once it stands still while the race goes on: the same place on two reads
+    LIVE_GAP apart, the road scrolling between them. A finger lifted a moment ago may still be
+    on its way to the game, more so on a busy machine."""
+    deadline = time.monotonic() + timeout
+    car = car_at_bottom(game, reference, what, lambda car: True)
+    while True:
+        time.sleep(run_e2e.LIVE_GAP)
+        later = car_at_bottom(game, reference, what, lambda car: True)
+        if (later["left"], later["low"]) == (car["left"], car["low"]) and \
+                later["road"] != car["road"]:
+            return later
+        if time.monotonic() >= deadline:
+            fail(what, "the player car at rest, the road scrolling",
+                 f"{car}, then {later}, {timeout} s on", game.screenshot("not-at-rest"))
+        car = later
+
+
+def stopped_short_of_the_edge(car, what):
+    """A car at rest at the left edge tells nothing of whether the key is still held (a slow
+    machine may take that long to hand the finger's move or lift to the game)."""
+    if car["left"] <= screens.EDGE_SLACK:
+        raise ToldNothing(f"{what}: the car stood at the left edge")
+
+
+def start_diagonally(session, game, reference):
+    """A tap on Start; on the first race frame, fingers on Left and Up at once: the car goes up
+    and to the left together; lifted, the car stops on both axes. Down brings it back to the
+    bottom edge. (Early in the race: no traffic reaches the bottom before about 1.2 s.)"""
+    first, _ = run_e2e.start_race(game, reference)
+    span = screens.player_span(first)
+    check(span and screens.bottom_touched(first, span), "the player car at the race start",
+          "on the bottom edge", f"{span}", first)
+    start = span[0]
     game.key_down("Left")
     game.key_down("Up")
     try:
         # Lifted as soon as it shows, before the car leaves the bottom rows read here.
-        moved = wait_until(moved_diagonally, 3, 0.01)
+        car_at_bottom(game, reference, "fingers on Left and Up at once: the car moving left and "
+                      "up together", lambda car: car["left"] <= start - 6 and not car["low"])
     finally:
         game.key_up("Left")
         game.key_up("Up")
-    if run_e2e.race_frame_or_none(game, reference) is None:
-        return "the race ended during the diagonal"
-    check(moved, "fingers on Left and Up at once", "the car moving left and up together",
-          f"not within 3 s: the car at {game.script(READ_PLAYER_AT_BOTTOM)} from x = {start}",
-          game.screenshot("no-diagonal"))
-    left, frame = run_e2e.player_left_at_rest(game, reference, "lifting both fingers")
-    if left is None:
-        return "the race ended after the diagonal"
-    lifted = not screens.bottom_touched(frame, screens.player_span(frame))
-    check(left <= start - 6 and lifted, "after the diagonal: the car at rest",
-          f"left of x = {start - 5} and off the bottom edge",
-          f"x = {left}, off the bottom edge: {lifted}", frame)
+    rest = car_at_rest(game, reference, "lifting both fingers")
+    stopped_short_of_the_edge(rest, "lifting both fingers")
+    check(rest["left"] <= start - 6 and not rest["low"], "after the diagonal: the car at rest",
+          f"left of x = {start - 5} and off the bottom edge", f"{rest}")
     game.key_down("Down")
     try:
-        back = wait_until(lambda: (game.script(READ_PLAYER_AT_BOTTOM) or [0, 0, False])[2], 3,
-                          0.02)
+        car_at_bottom(game, reference, "a finger on Down: the car back on the bottom edge",
+                      lambda car: car["low"])
     finally:
         game.key_up("Down")
-    if run_e2e.race_frame_or_none(game, reference) is None:
-        return "the race ended on the way back down"
-    check(back, "a finger on Down", "the car back on the bottom edge",
-          f"{game.script(READ_PLAYER_AT_BOTTOM)}", game.screenshot("not-back"))
-    print(f"  diagonal: from x = {start} to x = {left}, off the bottom edge, and back by Down")
-    return None
+    print(f"  diagonal: from x = {start} to x = {rest['left']}, off the bottom edge, and back "
+          "by Down")
+
+
+def slide_off(session, game, reference):
+    """A finger on Left moves the car left; slid off the button onto the page, still down, it
+    no longer holds the key: the car stops."""
+    start = car_at_rest(game, reference, "the player car before Left")["left"]
+    game.key_down("Left")
+    finger = game.fingers.pop("Left")
+    try:
+        car_at_bottom(game, reference, "a finger on Left: the car moving left",
+                      lambda car: car["left"] <= start - 10)
+        away = game.script("""
+            var r = document.getElementById('canvas').getBoundingClientRect();
+            return [r.right + 4, 12];""")  # the page's own background
+        finger = dict(finger, x=away[0], y=away[1])
+        game.touch("touchMove", [finger])
+        rest = car_at_rest(game, reference, "a finger slid off Left, still down, stops the car")
+        stopped_short_of_the_edge(rest, "sliding off Left")
+    finally:
+        game.finger_up(finger)
+    print(f"  Left, then slid off: from x = {start} to x = {rest['left']}, where the car "
+          "stopped")
 
 
 def touch_race(session, game, reference):
-    run_e2e.start_race(game, reference)  # a tap on Start
-    return steer_diagonally(session, game, reference) or \
-        run_e2e.crash_once(session, game, reference)
+    try:
+        start_diagonally(session, game, reference)
+        slide_off(session, game, reference)
+    except ToldNothing as why:
+        return str(why)
+    return run_e2e.crash_once(session, game, reference)
 
 
 def case_touch_race(session):
     """A whole race on a phone by touch alone: the first tap shows the buttons, Start starts
-    the race, fingers on two buttons steer diagonally, the direction buttons drive into
-    traffic, and the crash brings back the title screen with the race's score."""
+    the race, fingers on two buttons steer diagonally, a finger slid off a button lets go of
+    its key, the direction buttons drive into traffic, and the crash brings back the title
+    screen with the race's score."""
     run_e2e.until_seen_through(
         "a race by touch, from Start to the crash", "a race not ended before its checks", 5,
         lambda attempt: open_touch_at_title(session, browser.PHONE_UPRIGHT),
@@ -584,7 +654,7 @@ def case_touch_race(session):
 
 def case_touch_audio(session):
     """On a phone the sound starts with the first tap (a touch's end, not its start, lets a
-    browser start sound), and a tap starts it again after the browser has suspended it."""
+    browser start sound), and a tap starts it again whenever the browser has suspended it."""
     game = session.open_touch_game(browser.PHONE_UPRIGHT)
     game.find_canvas()
     run_e2e.wait_for_title(session, game, score=0, timeout=30)
@@ -595,21 +665,23 @@ def case_touch_audio(session):
     state = wait_until(lambda: game.audio.sdl_context_state() == "running", 3, 0.05)
     check(state, "after the first tap: the game's audio context", '"running"',
           f"{game.audio.sdl_context_state()!r}")
-    # As a browser does when another app takes the sound, or the tab is put away.
-    game.driver.execute_async_script(
-        "var done = arguments[arguments.length - 1];"
-        "Module.SDL2.audioContext.suspend().then(function () { done(); });")
-    check(game.audio.sdl_context_state() == "suspended", "the audio context suspended",
-          '"suspended"', f"{game.audio.sdl_context_state()!r}")
-    game.tap("space")
-    state = wait_until(lambda: game.audio.sdl_context_state() == "running", 3, 0.05)
-    check(state, "after a tap on Start: the suspended audio context", '"running" again',
-          f"{game.audio.sdl_context_state()!r}")
+    # Suspended as a browser does when another app takes the sound, or the tab is put away:
+    # each time, the next tap starts it again.
+    for key in ("space", "Up"):
+        game.driver.execute_async_script(
+            "var done = arguments[arguments.length - 1];"
+            "Module.SDL2.audioContext.suspend().then(function () { done(); });")
+        check(game.audio.sdl_context_state() == "suspended", "the audio context suspended",
+              '"suspended"', f"{game.audio.sdl_context_state()!r}")
+        game.tap(key)
+        state = wait_until(lambda: game.audio.sdl_context_state() == "running", 3, 0.05)
+        check(state, f"after a tap on {key}: the suspended audio context", '"running" again',
+              f"{game.audio.sdl_context_state()!r}")
     peak = game.audio.peak_during(1.5)
     check(peak > SILENCE_PEAK, "the music and the engine sound play during the start pause",
           f"a peak above {SILENCE_PEAK} on the 16-bit scale", f"{peak}")
     print(f"  audio context {before} -> running after the first tap, suspended -> running "
-          f"after a tap on Start, peak {peak}")
+          f"after a tap on Start and again after a tap on Up, peak {peak}")
 
 
 CASES = {
