@@ -446,6 +446,28 @@ def pinch_open(game, middle, reach=120, steps=8):
     game.touch("touchEnd", fingers)
 
 
+# The first point, from the viewport's top left, where the page's own background shows: neither
+# the canvas nor a button.
+FIND_PAGE_BACKGROUND = """
+for (var y = 6; y < window.innerHeight; y += 8) {
+  for (var x = 6; x < window.innerWidth; x += 8) {
+    var there = document.elementFromPoint(x, y);
+    if (there === document.body || there === document.documentElement) {
+      return [x, y];
+    }
+  }
+}
+return null;
+"""
+
+
+def page_background(game):
+    point = game.script(FIND_PAGE_BACKGROUND)
+    check(point, "the page's own background", "some of it beside the canvas and the buttons",
+          "none")
+    return point
+
+
 def double_tap(game, at):
     game.touch_at(*at)
     game.touch_at(*at)
@@ -462,7 +484,7 @@ def check_page_holds_still(game, name, width, height):
     middle = ((canvas["left"] + canvas["right"]) / 2, (canvas["top"] + canvas["bottom"]) / 2)
     up = buttons["ArrowUp"]
     button = ((up["left"] + up["right"]) / 2, (up["top"] + up["bottom"]) / 2)
-    margin = (canvas["right"] + 4, 12)  # the page's own background, beside the canvas
+    margin = page_background(game)
     gestures = [
         ("a swipe up on the canvas", lambda: swipe(game, middle, (middle[0], 20))),
         ("a swipe down on the page", lambda: swipe(game, margin, (margin[0], height - 20))),
@@ -537,38 +559,74 @@ class ToldNothing(Exception):
     the edge, where it stands whatever the keys."""
 
 
+# Run in the page once a race is on: READ_PLAYER_AT_BOTTOM at every frame the page draws, each
+# car seen (with `at`, the page's time) kept in rcgCars, so that a test sees every place the car
+# passed through on those rows, however late it asks (a busy machine answers late).
+TRACK_PLAYER_AT_BOTTOM = """
+window.rcgCars = [];
+var read = new Function(arguments[0]);
+(function sample() {
+  var car = read();
+  if (car) {
+    car.at = performance.now();
+    rcgCars.push(car);
+  }
+  requestAnimationFrame(sample);
+})();
+"""
+
+
+def track_the_car(game):
+    game.script(TRACK_PLAYER_AT_BOTTOM, READ_PLAYER_AT_BOTTOM)
+    game.cars_read = 0
+
+
+def cars_since(game):
+    """The cars the page has seen on the bottom rows since the last call, oldest first."""
+    cars = game.script("return window.rcgCars.slice(arguments[0])", game.cars_read)
+    game.cars_read += len(cars)
+    return cars
+
+
+def race_over_or_fail(game, reference, what, expected, seen, label, timeout):
+    if run_e2e.race_frame_or_none(game, reference) is None:
+        raise ToldNothing(f"the race ended: {what}")
+    fail(what, expected, f"{seen} after {timeout} s", game.screenshot(label))
+
+
 def car_at_bottom(game, reference, what, until, timeout=3.0):
-    """Reads the player car on the bottom rows until `until(car)` holds: that car; raises
-    ToldNothing once the title screen is back."""
+    """The first player car the page has seen on the bottom rows, from now on, for which
+    `until(car)` holds; raises ToldNothing once the title screen is back."""
     deadline = time.monotonic() + timeout
+    last = None
     while True:
-        car = game.script(READ_PLAYER_AT_BOTTOM)
-        if car and until(car):
-            return car
+        for car in cars_since(game):
+            last = car
+            if until(car):
+                return car
         if time.monotonic() >= deadline:
-            if run_e2e.race_frame_or_none(game, reference) is None:
-                raise ToldNothing(f"the race ended: {what}")
-            fail(what, "the player car seen so on the bottom rows", f"{car} after {timeout} s",
-                 game.screenshot("not-seen"))
-        time.sleep(0.01)
+            race_over_or_fail(game, reference, what, "the player car seen so on the bottom rows",
+                              f"last seen: {last}", "not-seen", timeout)
+        time.sleep(0.02)
 
 
-def car_at_rest(game, reference, what, timeout=2.0):
-    """The player car once it stands still while the race goes on: the same place on two reads
-    LIVE_GAP apart, the road scrolling between them. A finger lifted a moment ago may still be
-    on its way to the game, more so on a busy machine."""
+def car_at_rest(game, reference, what, timeout=3.0):
+    """The player car once it stands still while the race goes on: in the same place on every
+    frame the page drew over LIVE_GAP, the road scrolling meanwhile. A finger lifted a moment
+    ago may still be on its way to the game, more so on a busy machine."""
     deadline = time.monotonic() + timeout
-    car = car_at_bottom(game, reference, what, lambda car: True)
+    since = None
     while True:
-        time.sleep(run_e2e.LIVE_GAP)
-        later = car_at_bottom(game, reference, what, lambda car: True)
-        if (later["left"], later["low"]) == (car["left"], car["low"]) and \
-                later["road"] != car["road"]:
-            return later
+        for car in cars_since(game):
+            if since is None or (car["left"], car["low"]) != (since["left"], since["low"]):
+                since = car
+            elif car["at"] - since["at"] >= 1000 * run_e2e.LIVE_GAP and \
+                    car["road"] != since["road"]:
+                return car
         if time.monotonic() >= deadline:
-            fail(what, "the player car at rest, the road scrolling",
-                 f"{car}, then {later}, {timeout} s on", game.screenshot("not-at-rest"))
-        car = later
+            race_over_or_fail(game, reference, what, "the player car at rest, the road scrolling",
+                              f"in one place since {since}", "not-at-rest", timeout)
+        time.sleep(0.02)
 
 
 def stopped_short_of_the_edge(car, what):
@@ -580,48 +638,46 @@ def stopped_short_of_the_edge(car, what):
 
 def start_diagonally(session, game, reference):
     """A tap on Start; on the first race frame, fingers on Left and Up at once: the car goes up
-    and to the left together; lifted, the car stops on both axes. Down brings it back to the
-    bottom edge. (Early in the race: no traffic reaches the bottom before about 1.2 s.)"""
+    and to the left together. Lifted, they stop it on both axes: a finger on Down brings it
+    back to the bottom edge, straight down, where it stands. (Early in the race: no traffic
+    reaches the bottom before about 1.2 s.)"""
     first, _ = run_e2e.start_race(game, reference)
     span = screens.player_span(first)
     check(span and screens.bottom_touched(first, span), "the player car at the race start",
           "on the bottom edge", f"{span}", first)
     start = span[0]
+    track_the_car(game)
     game.key_down("Left")
     game.key_down("Up")
     try:
-        # Lifted as soon as it shows, before the car leaves the bottom rows read here.
         car_at_bottom(game, reference, "fingers on Left and Up at once: the car moving left and "
                       "up together", lambda car: car["left"] <= start - 6 and not car["low"])
     finally:
         game.key_up("Left")
         game.key_up("Up")
-    rest = car_at_rest(game, reference, "lifting both fingers")
-    stopped_short_of_the_edge(rest, "lifting both fingers")
-    check(rest["left"] <= start - 6 and not rest["low"], "after the diagonal: the car at rest",
-          f"left of x = {start - 5} and off the bottom edge", f"{rest}")
     game.key_down("Down")
     try:
-        car_at_bottom(game, reference, "a finger on Down: the car back on the bottom edge",
-                      lambda car: car["low"])
+        car_at_bottom(game, reference, "both fingers lifted, one on Down: the car back on the "
+                      "bottom edge", lambda car: car["low"])
     finally:
         game.key_up("Down")
-    print(f"  diagonal: from x = {start} to x = {rest['left']}, off the bottom edge, and back "
-          "by Down")
+    rest = car_at_rest(game, reference, "both fingers lifted and Down: the car at rest")
+    stopped_short_of_the_edge(rest, "lifting both fingers")
+    check(rest["left"] <= start - 6 and rest["low"], "after the diagonal and Down",
+          f"the car at rest left of x = {start - 5}, on the bottom edge", f"{rest}")
+    print(f"  diagonal: from x = {start} to x = {rest['left']}, up and back down by Down")
+    return rest["left"]
 
 
-def slide_off(session, game, reference):
-    """A finger on Left moves the car left; slid off the button onto the page, still down, it
-    no longer holds the key: the car stops."""
-    start = car_at_rest(game, reference, "the player car before Left")["left"]
+def slide_off(session, game, reference, start):
+    """A finger on Left moves the car left from `start`, where it stands; slid off the button
+    onto the page, still down, it no longer holds the key: the car stops."""
+    away = page_background(game)
     game.key_down("Left")
     finger = game.fingers.pop("Left")
     try:
         car_at_bottom(game, reference, "a finger on Left: the car moving left",
                       lambda car: car["left"] <= start - 10)
-        away = game.script("""
-            var r = document.getElementById('canvas').getBoundingClientRect();
-            return [r.right + 4, 12];""")  # the page's own background
         finger = dict(finger, x=away[0], y=away[1])
         game.touch("touchMove", [finger])
         rest = car_at_rest(game, reference, "a finger slid off Left, still down, stops the car")
@@ -634,8 +690,7 @@ def slide_off(session, game, reference):
 
 def touch_race(session, game, reference):
     try:
-        start_diagonally(session, game, reference)
-        slide_off(session, game, reference)
+        slide_off(session, game, reference, start_diagonally(session, game, reference))
     except ToldNothing as why:
         return str(why)
     return run_e2e.crash_once(session, game, reference)
