@@ -647,11 +647,23 @@ def start_diagonally(session, game, reference):
           "on the bottom edge", f"{span}", first)
     start = span[0]
     track_the_car(game)
+    lifted = []
+
+    def left_while_lifted(car):
+        # Off the bottom edge, and further left on a later frame: both keys held at once (the
+        # two fingers come down one after the other, a frame or two apart). By the car's middle
+        # across: its outline on these rows changes as it goes up (mirrors, rounded corners),
+        # the same way at both sides.
+        if car["low"]:
+            return False
+        lifted.append(car)
+        return car["left"] + car["right"] <= lifted[0]["left"] + lifted[0]["right"] - 8
+
     game.key_down("Left")
     game.key_down("Up")
     try:
         car_at_bottom(game, reference, "fingers on Left and Up at once: the car moving left and "
-                      "up together", lambda car: car["left"] <= start - 6 and not car["low"])
+                      "up together", left_while_lifted)
     finally:
         game.key_up("Left")
         game.key_up("Up")
