@@ -700,12 +700,36 @@ def slide_off(session, game, reference, start):
           "stopped")
 
 
+def crash_by_touch(session, game, reference):
+    """The end-to-end tests' crash steps (run_e2e.crash_once) on the buttons, told nothing when
+    the car crashed as the score was first read: the crash picture shows a score as well, and
+    its pause may be over before the next screenshot, later in a race begun by other steps."""
+    reader = session.text_reader(30)
+    scored = run_e2e.wait_for_a_score(game, reference, reader)
+    if scored == "crashed" or screens.shows_crash(scored, run_e2e.crash_colours(session)):
+        return "crashed before scoring"
+    pictures, title = run_e2e.steer_into_traffic(game, reference)
+    if not pictures:
+        return "crashed as the score was read"
+    pause = run_e2e.crash_pause(session, pictures)
+    stood = run_e2e.check_crash_pause(pause, title)
+    race_score, legible = run_e2e.last_legible_score(reader, pictures, pause)
+    if race_score is None:
+        return "traffic covered the score on every race picture before the crash"
+    run_e2e.check_music_stops(game, title)
+    shown = run_e2e.check_title_score(session, game, race_score,
+                                      scored_in_the_pause=legible is pause)
+    print(f"  crashed with \"Score: {race_score}\" on the road, the picture stood {stood:.2f} s, "
+          f"the title screen shows \"Score: {shown}\"")
+    return None
+
+
 def touch_race(session, game, reference):
     try:
         slide_off(session, game, reference, start_diagonally(session, game, reference))
     except ToldNothing as why:
         return str(why)
-    return run_e2e.crash_once(session, game, reference)
+    return crash_by_touch(session, game, reference)
 
 
 def case_touch_race(session):
