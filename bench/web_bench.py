@@ -15,6 +15,16 @@ game raced. The car is held at the left edge and Space is pressed twice a second
 is followed by the next race at once. The load time is the stamp of the first title frame,
 counted from the start of the navigation.
 
+Beside the game, in a Chromium of its own run at the same time, the peer: a plain page that
+draws a 480 x 800 picture on its canvas in each requestAnimationFrame. Its frame rate and its
+renderer's CPU over the same spans are the yardstick. For both, every display refresh is
+stamped too (a callback of the page's own at each animation frame), and each present is given
+the refresh it is drawn at (the one whose callbacks it was made in, else the next): a refresh
+during racing with no new picture repeats the one before. After the race, the game's renderer
+CPU over 5 s with another tab in front (the page hidden). Before it, in a Chromium of its own,
+the share of blended pixels round the score on the title screen at devicePixelRatio 1, 2 and 3
+(tests/web/sharpness.py).
+
 A second run starts Chromium with --disable-frame-rate-limit, which lets the page's animation
 frames run as fast as they can, as on a screen of a high refresh rate: the game's own rate
 must not follow them.
@@ -25,6 +35,7 @@ scripts/bench's table. A missed target is reported, not failed.
 
 import argparse
 import os
+import shutil
 import statistics
 import sys
 import tempfile
@@ -35,6 +46,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "web"))
 import browser  # noqa: E402
+import sharpness  # noqa: E402
 
 BUDGET_MS = 1000.0 / 60
 PAUSE_MS = 250.0
@@ -42,15 +54,69 @@ SETTLE_MS = 50.0
 MERGE_MS = BUDGET_MS / 2
 SPAN_S = 0.5
 
+# Stamps every present, and every display refresh with the moment its animation frame
+# callbacks start (a callback of its own, requested anew in each). A present made inside an
+# animation frame callback is marked with that refresh: it is drawn at it; any other present is
+# drawn at the next refresh whose callbacks start after it.
 STAMP_PRESENTS = """
 window.rcgPresents = [];
+window.rcgPresentRefresh = [];
+window.rcgRefreshes = [];
 (function () {
+  var refresh = -1;
   var put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function () {
     window.rcgPresents.push(performance.now());
+    window.rcgPresentRefresh.push(refresh);
     return put.apply(this, arguments);
   };
+  var request = window.requestAnimationFrame.bind(window);
+  var after = new MessageChannel();
+  after.port1.onmessage = function () { refresh = -1; };
+  // Every callback of one refresh gets the same time: it names the refresh.
+  function during(time) {
+    refresh = time;
+    after.port2.postMessage(0);  // a task, after the refresh's drawing
+  }
+  window.requestAnimationFrame = function (callback) {
+    return request(function (time) {
+      during(time);
+      callback(time);
+    });
+  };
+  (function observe() {
+    request(function (time) {
+      window.rcgRefreshes.push([time, performance.now()]);
+      during(time);
+      observe();
+    });
+  })();
 })();
+"""
+
+# The peer: a plain page that draws a 480 x 800 picture on its canvas in each animation frame,
+# as a page of an ordinary game does (a new picture each time: a band moves down it).
+PLAIN_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Plain page</title>
+<style>html, body { margin: 0; background: #16181c; }
+canvas { display: block; margin: 0 auto; width: 480px; height: 800px; }</style></head>
+<body><canvas id="canvas" width="480" height="800"></canvas>
+<script>
+var canvas = document.getElementById('canvas');
+var context = canvas.getContext('2d');
+var picture = context.createImageData(480, 800);
+var pixels = new Uint32Array(picture.data.buffer);
+var row = 0;
+(function draw() {
+  requestAnimationFrame(function () {
+    pixels.fill(0xff808080);
+    pixels.fill(0xffffffff, row * 480, Math.min(800, row + 40) * 480);
+    row = (row + 7) % 800;
+    context.putImageData(picture, 0, 0);
+    draw();
+  });
+})();
+</script></body></html>
 """
 
 COUNT_ANIMATION_FRAMES = """
@@ -148,20 +214,93 @@ def race_intervals(stamps):
     return [interval for _, interval in kept]
 
 
-def run(site, seconds, flags, label):
-    profile = tempfile.mkdtemp(prefix="rcg-bench-profile-")
+def shown_refreshes(stamps, marks, refreshes):
+    """The index of the refresh each present is drawn at: the refresh whose callbacks it was
+    made in, else the first refresh whose callbacks start after it."""
+    index = {time: i for i, (time, _) in enumerate(refreshes)}
+    shown, j = [], 0
+    for stamp, mark in zip(stamps, marks):
+        if mark >= 0 and mark in index:
+            shown.append(index[mark])
+            continue
+        while j < len(refreshes) and refreshes[j][1] <= stamp:
+            j += 1
+        shown.append(j)
+    return shown
+
+
+def repeated_refreshes(stamps, marks, refreshes):
+    """Of the refreshes during racing (between presents less than PAUSE_MS apart, from SETTLE_MS
+    after a pause on), how many show the picture of the refresh before again: (repeated,
+    all)."""
+    shown = shown_refreshes(stamps, marks, refreshes)
+    repeated = counted = 0
+    settle_until = -1.0
+    for (a, ra), (b, rb) in zip(zip(stamps, shown), zip(stamps[1:], shown[1:])):
+        if b - a > PAUSE_MS:
+            settle_until = b + SETTLE_MS
+            continue
+        if a < settle_until or rb <= ra:
+            continue
+        repeated += rb - ra - 1
+        counted += rb - ra
+    return repeated, counted
+
+
+class Tab:
+    """One Chromium of its own showing `url`, its presents stamped."""
+
+    def __init__(self, url, flags):
+        self.profile = tempfile.mkdtemp(prefix="rcg-bench-profile-")
+        self.driver = browser.start_chromium(self.profile, os.devnull, flags)
+        try:
+            self.driver.set_script_timeout(30)
+            self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": STAMP_PRESENTS})
+            self.driver.execute_cdp_cmd("Performance.enable", {})
+            self.driver.get(url)
+            self.processes = Processes(self.driver)
+        except BaseException:
+            self.stop()
+            raise
+
+    def stamps(self, first=0):
+        return self.driver.execute_script(
+            "return [rcgPresents.slice(arguments[0]), rcgPresentRefresh.slice(arguments[0]), "
+            "rcgRefreshes]", first)
+
+    def renderer_cpu_while_hidden(self, seconds):
+        """The share of a core the renderer processes use while another tab is in front."""
+        tab = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        try:
+            before = self.processes.sample()[0]
+            start = time.monotonic()
+            time.sleep(seconds)
+            return 100 * (self.processes.sample()[0] - before) / (time.monotonic() - start)
+        finally:
+            self.driver.close()
+            self.driver.switch_to.window(tab)
+
+    def stop(self):
+        try:
+            browser.stop_chromium(self.driver)
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def run(site, seconds, flags, label, peer_url=None):
     server = browser.Server(site)
+    peer = None
     try:
-        driver = browser.start_chromium(profile, os.devnull, flags)
+        tab = Tab(server.url, flags)
     except BaseException:
         server.stop()
         raise
     try:
-        driver.set_script_timeout(30)
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                               {"source": STAMP_PRESENTS})
-        driver.execute_cdp_cmd("Performance.enable", {})
-        driver.get(server.url)
+        if peer_url:
+            peer = Tab(peer_url, flags)
+        driver = tab.driver
         keys = browser.Keyboard(driver)
         browser.wait_until(lambda: driver.execute_script("return rcgPresents.length") > 0, 30)
         load_ms = driver.execute_script("return rcgPresents[0]")
@@ -171,10 +310,12 @@ def run(site, seconds, flags, label):
         keys.tap("space")
         keys.key_down("Left")
         time.sleep(4.5)
-        processes = Processes(driver)
+        processes = tab.processes
         first = driver.execute_script("return rcgPresents.length")
-        raced = cpu_page = cpu_all = busy = 0.0
-        previous = (time.monotonic(), *processes.sample(), task_seconds(driver), first)
+        peer_first = peer.driver.execute_script("return rcgPresents.length") if peer else 0
+        raced = cpu_page = cpu_all = busy = cpu_peer = 0.0
+        previous = (time.monotonic(), *processes.sample(), task_seconds(driver), first,
+                    peer.processes.sample()[0] if peer else 0.0)
         last_space = time.monotonic()
         deadline = time.monotonic() + seconds * 4
         while raced < seconds and time.monotonic() < deadline:
@@ -183,20 +324,28 @@ def run(site, seconds, flags, label):
                 keys.tap("space")  # nothing in a race; the next race after a crash
                 last_space = time.monotonic()
             now = (time.monotonic(), *processes.sample(), task_seconds(driver),
-                   driver.execute_script("return rcgPresents.length"))
+                   driver.execute_script("return rcgPresents.length"),
+                   peer.processes.sample()[0] if peer else 0.0)
             span = now[0] - previous[0]
             if now[4] - previous[4] >= 0.9 * span * 60:  # frames all through: a race
                 raced += span
                 cpu_page += now[1] - previous[1]
                 cpu_all += now[2] - previous[2]
                 busy += now[3] - previous[3]
+                cpu_peer += now[5] - previous[5]
             previous = now
         keys.key_up("Left")
-        stamps = driver.execute_script("return rcgPresents.slice(arguments[0])", first)
+        stamps, marks, refreshes = tab.stamps(first)
+        if peer:
+            peer_stamps, peer_marks, peer_refreshes = peer.stamps(peer_first)
+        hidden_cpu = tab.renderer_cpu_while_hidden(5.0)
     finally:
-        browser.stop_chromium(driver)
+        tab.stop()
+        if peer:
+            peer.stop()
         server.stop()
 
+    repeated, shown = repeated_refreshes(stamps, marks, refreshes)
     intervals = race_intervals(stamps)
     errors = [abs(i - BUDGET_MS) for i in intervals]
     fps = len(intervals) / (sum(intervals) / 1000)
@@ -205,14 +354,47 @@ def run(site, seconds, flags, label):
         "p50": percentile(errors, 0.50), "p99": percentile(errors, 0.99), "max": max(errors),
         "frames": len(intervals), "raced": raced, "page": 100 * cpu_page / raced,
         "all": 100 * cpu_all / raced, "main": 100 * busy / raced,
+        "repeated": repeated, "shown": shown, "hidden_cpu": hidden_cpu,
     }
+    if peer:
+        peer_intervals = [b - a for a, b in zip(peer_stamps, peer_stamps[1:])]
+        peer_repeated, peer_shown = repeated_refreshes(peer_stamps, peer_marks, peer_refreshes)
+        figures.update({
+            "peer_fps": len(peer_intervals) / (sum(peer_intervals) / 1000),
+            "peer_cpu": 100 * cpu_peer / raced, "peer_repeated": peer_repeated,
+            "peer_shown": peer_shown})
+        print(f"{label}, the plain page beside it: {figures['peer_fps']:.2f} FPS; "
+              f"{peer_repeated} of {peer_shown} refreshes repeated; renderer CPU "
+              f"{figures['peer_cpu']:.1f} % of a core")
     print(f"{label}: {figures['frames']} race frame intervals over {raced:.1f} s of racing; "
           f"{fps:.2f} FPS; interval error p50 {figures['p50']:.2f} ms, p99 "
           f"{figures['p99']:.2f} ms, max {figures['max']:.2f} ms; renderer CPU "
           f"{figures['page']:.1f} % of a core (main thread busy {figures['main']:.1f} %), all "
           f"of Chromium {figures['all']:.1f} %; animation frames {animation_rate:.0f} a second; "
-          f"first title frame {load_ms:.0f} ms after the navigation started")
+          f"first title frame {load_ms:.0f} ms after the navigation started; {repeated} of "
+          f"{shown} refreshes during racing repeated the picture before; hidden behind another "
+          f"tab, renderer CPU {hidden_cpu:.1f} % of a core")
     return figures
+
+
+def sharpness_shares(site):
+    """The blend share round the score on the title screen at devicePixelRatio 1, 2 and 3, in %
+    (tests/web/sharpness.py)."""
+    server = browser.Server(site)
+    try:
+        tab = Tab(server.url, [])
+    except BaseException:
+        server.stop()
+        raise
+    try:
+        browser.wait_until(lambda: tab.driver.execute_script("return rcgPresents.length") > 0,
+                           30)
+        time.sleep(1.0)  # the title screen's picture, whole
+        return {ratio: 100 * sharpness.score_blend_share(tab.driver, ratio)[0]
+                for ratio in (1, 2, 3)}
+    finally:
+        tab.stop()
+        server.stop()
 
 
 def result(figure, measured, target, met):
@@ -227,18 +409,37 @@ def main():
     parser.add_argument("--seconds", type=float, default=10.0)
     args = parser.parse_args()
 
-    with tempfile.TemporaryDirectory(prefix="rcg-bench-site-") as site:
+    with tempfile.TemporaryDirectory(prefix="rcg-bench-site-") as site, \
+            tempfile.TemporaryDirectory(prefix="rcg-bench-plain-") as plain:
         with zipfile.ZipFile(args.package) as archive:
             archive.extractall(site)
             sizes = {info.filename: info.file_size for info in archive.infolist()}
-        normal = run(site, args.seconds, [], "browser")
-        unlimited = run(site, args.seconds, ["--disable-frame-rate-limit"],
-                        "browser, animation frames unlimited")
+        with open(os.path.join(plain, "index.html"), "w") as page:
+            page.write(PLAIN_PAGE)
+        plain_server = browser.Server(plain)
+        try:
+            shares = sharpness_shares(site)
+            normal = run(site, args.seconds, [], "browser", plain_server.url)
+            unlimited = run(site, args.seconds, ["--disable-frame-rate-limit"],
+                            "browser, animation frames unlimited")
+        finally:
+            plain_server.stop()
 
     fps = normal["fps"]
-    result("browser: loop iterations a second (performance.now() of their presents)",
-           f"{fps:.2f} FPS",
-           "60.0 ± 0.5 FPS", abs(fps - 60) <= 0.5)
+    result("browser: loop iterations a second (performance.now() of their presents; the plain "
+           "page's beside it)", f"{fps:.2f} FPS ({normal['peer_fps']:.2f})",
+           "60.00 ± 0.05 FPS", abs(fps - 60) <= 0.05)
+    share = normal["repeated"] / max(1, normal["shown"])
+    result("browser: refreshes during racing that repeat the picture before (the plain page's)",
+           f"{normal['repeated']} of {normal['shown']} ({normal['peer_repeated']} of "
+           f"{normal['peer_shown']})", "at most 1 in 1,000", share <= 0.001)
+    ratio = normal["page"] / max(0.1, normal["peer_cpu"])
+    result("browser: renderer CPU racing against the plain page's in the same run",
+           f"{normal['page']:.1f} % against {normal['peer_cpu']:.1f} % of a core: "
+           f"{ratio:.2f} times", "at most 1.2 times", ratio <= 1.2)
+    result("browser: renderer CPU hidden behind another tab (5 s after a race)",
+           f"{normal['hidden_cpu']:.1f} % of a core", "next to none (< 1 %)",
+           normal["hidden_cpu"] < 1.0)
     result("browser: frame interval error", f"p50 {normal['p50']:.2f} ms, p99 "
            f"{normal['p99']:.2f} ms, max {normal['max']:.2f} ms", "p99 <= 4 ms",
            normal["p99"] <= 4)
@@ -249,8 +450,12 @@ def main():
     result(f"browser: the same with animation frames unlimited "
            f"({unlimited['animation_rate']:.0f} a second instead of "
            f"{normal['animation_rate']:.0f})",
-           f"{fast:.2f} FPS, p99 {unlimited['p99']:.2f} ms", "60.0 ± 0.5 FPS",
-           abs(fast - 60) <= 0.5)
+           f"{fast:.2f} FPS, p99 {unlimited['p99']:.2f} ms", "60.0 ± 0.5 FPS, not more",
+           abs(fast - 60) <= 0.5 and fast <= 60.05)
+    result("browser: blended pixels round the score on the title screen at devicePixelRatio "
+           "1, 2, 3", ", ".join(f"{shares[r]:.1f} %" for r in (1, 2, 3)),
+           "2 and 3 at most 0.5 points above 1",
+           max(shares[2], shares[3]) <= shares[1] + 0.5)
     result("browser: load time to the first title frame (127.0.0.1)",
            f"{normal['load_ms']:.0f} ms", "-", None)
     wasm = sizes["racing-car-game.wasm.gz"]

@@ -46,15 +46,18 @@ target_link_options(racing-car-game PRIVATE
   -sFORCE_FILESYSTEM
   -sENVIRONMENT=web
   "SHELL:--post-js ${PROJECT_SOURCE_DIR}/web/create-context.js"
+  # Whether the page lets the game run (hidden, or paused by its host page).
+  "SHELL:--post-js ${PROJECT_SOURCE_DIR}/web/page-state.js"
   "@${CMAKE_BINARY_DIR}/web-link-helpers.rsp")
 set_property(TARGET racing-car-game APPEND PROPERTY LINK_DEPENDS
-  "${PROJECT_SOURCE_DIR}/web/create-context.js")
+  "${PROJECT_SOURCE_DIR}/web/create-context.js" "${PROJECT_SOURCE_DIR}/web/page-state.js")
 # ASYNCIFY instruments only the functions that can be on the stack when the game
 # waits: every call in them may unwind to the browser and resume. Left to itself
 # it instruments every function that may reach an indirect call or a call inside
 # a try (exceptions go through JavaScript's invoke_ helpers), which is most of
 # the program and made the WebAssembly half as large again (2.28 MB against
-# 1.57). The waits: the pacer's (through its TimeSource's std::function), the
+# 1.57). The waits: the pacer's (through its TimeSource's std::function, then
+# RefreshWait's own to the page's refreshes and timers), the
 # pauses (pause_the_game), and SDL's present, which hands the page back to the
 # browser with emscripten_sleep(0) after drawing the canvas (through its video
 # driver's function pointer). A function missing here makes the game fail at its
@@ -82,7 +85,15 @@ set(rcg_asyncify_only
   Emscripten_UpdateWindowFramebuffer
   "FramePacer::wait()"
   "std::__2::__function::__func<void (*)(std::__2::chrono::time_point<*>)*>::operator()(*)"
-  "wait_until(*)")
+  "wait_until(*)"
+  "RefreshWait::wait_until(*)"
+  "RefreshWait::wait_in_step(*)"
+  "std::__2::__function::__func<std::__2::optional<*> (*)(std::__2::chrono::time_point<*>)*>::operator()(*)"
+  "std::__2::function<*>::operator()(*) const"
+  "std::__2::__function::__value_func<*>::operator()(*) const"
+  "(anonymous namespace)::next_refresh(*)"
+  "(anonymous namespace)::precise_wait_until(*)"
+  "wait_while_stopped()")
 list(JOIN rcg_asyncify_only "\n" rcg_asyncify_lines)
 file(WRITE "${CMAKE_BINARY_DIR}/web-asyncify-only.txt" "${rcg_asyncify_lines}\n")
 set_property(TARGET racing-car-game APPEND PROPERTY LINK_DEPENDS

@@ -4,13 +4,12 @@
 #include "fatal_error.hpp"
 #include "random.hpp"
 #include "resource_path.hpp"
+#include "startup_assets.hpp"
 
 #include <filesystem>
 #include <system_error>
 
 namespace {
-
-const char* const car_directory = "assets/car";
 
 bool ends_with_png(const std::string& name) {
     static const std::string suffix = ".png";
@@ -42,15 +41,16 @@ Car::Car(int x, int y, int dx, int dy)
       y(y),
       dx(dx),
       dy(dy),
-      image_path_list(list_car_pictures(resource_path(car_directory))),
-      crash_image(Picture::load(resource_path("assets/crash.png"))),
-      crash_sound(Sound::load(resource_path("assets/crash.wav"))),
-      collision_sound(Sound::load(resource_path("assets/collision.wav"))),
-      engine_sound(Sound::load(resource_path("assets/engine.wav"))) {}
+      image_path_list(list_car_pictures(resource_path(startup_assets::car_directory))),
+      crash_image(Picture::load(resource_path(startup_assets::crash_picture))),
+      crash_sound(Sound::load(resource_path(startup_assets::crash_sound))),
+      collision_sound(Sound::load(resource_path(startup_assets::collision_sound))),
+      engine_sound(Sound::load(resource_path(startup_assets::engine_sound))) {}
 
 void Car::load_image() {
     if (image_path_list.empty()) {
-        throw FatalError("no car picture: the directory \"" + resource_path(car_directory) +
+        throw FatalError("no car picture: the directory \"" +
+                         resource_path(startup_assets::car_directory) +
                          "\" holds no entry whose name ends in \".png\"");
     }
     image_path = random_choice(image_path_list);

@@ -2,6 +2,8 @@
 
 #include <SDL_video.h>
 
+#include <string>
+
 // How the platform's display treats the game's window (display_<platform>.cpp,
 // chosen by CMake).
 
@@ -14,9 +16,20 @@ void declare_dpi_awareness();
 // browser, where the page scales the canvas.
 bool game_sizes_its_window();
 
-// The display's own scale factor (1.5 at 150 %); 1 where the system reports
-// none.
-double display_scale_factor(int display_index);
+// The scale factor (1.5 at 150 %) of the display that `window` is on; 1
+// where the system reports none.
+double display_scale_factor(SDL_Window* window);
+
+// The display's usable area for windows, where SDL tells one: on Wayland,
+// where SDL reports the whole output, less what panels take there.
+bool usable_area_of(int display_index, SDL_Rect& usable);
+
+// Whether the desktop places the window by the size it opens at, and the
+// game cannot move it afterwards: a Wayland compositor centres a floating
+// window by its first size, and a window that shrinks later stays where a
+// window of the first size would have gone (under sway's bar, 480x800 on a
+// 768-pixel output).
+bool placed_by_its_opening_size();
 
 // Makes sure a picture just copied to the window reaches the screen now, not
 // at the next call into the window system: called before the game pauses, so
@@ -24,6 +37,12 @@ double display_scale_factor(int display_index);
 void deliver_presented_picture();
 
 // What the desktop may do to the game's connection to its display.
+
+// Before SDL's video starts: where SDL would pick a display that its driver
+// is known to crash on (for SDL 2, a Wayland compositor without a seat), SDL
+// is told to use another. Returns why, for the report where no other display
+// answers; an empty string where nothing was changed.
+std::string keep_sdl_off_unusable_displays();
 
 // Once the window is open: the loss of the connection to the display (an X
 // server that goes away) ends the game with the fatal report, and focus
@@ -40,3 +59,9 @@ bool on_the_named_screen(SDL_Window* window);
 // True once the connection to the display has been lost: no message box can
 // be shown on it any more.
 bool display_connection_lost();
+
+// Throws the fatal report of the lost connection where it has been lost:
+// SDL makes a quit request of a broken connection to a Wayland compositor,
+// as it does of the player's closing the window, and a present on it may
+// fail before that request is seen.
+void fail_if_display_lost();

@@ -1,6 +1,8 @@
 #include "display.hpp"
 
 #include "fatal_error.hpp"
+#include "wayland_session.hpp"
+#include "x_resources.hpp"
 
 #include <SDL.h>
 // SDL declares the X11 part of its window information only where its build
@@ -17,19 +19,14 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
-// X11 reports no scale factor of its own: SDL's DPI there comes from the
-// screen's claimed physical size, which says nothing of how big the desktop
-// draws things.
+// X11 scales no window's pixels: every program draws at the size it picks.
 void declare_dpi_awareness() {}
 
 bool game_sizes_its_window() {
     return true;
-}
-
-double display_scale_factor(int) {
-    return 1.0;
 }
 
 void deliver_presented_picture() {}
@@ -59,6 +56,7 @@ public:
     decltype(&XESetWireToEvent) set_wire_to_event = nullptr;
     decltype(&XGetWindowAttributes) get_window_attributes = nullptr;
     decltype(&XScreenNumberOfScreen) screen_number_of_screen = nullptr;
+    decltype(&XResourceManagerString) resource_manager_string = nullptr;
 
 private:
     Xlib() : library_(dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
@@ -67,6 +65,7 @@ private:
             find(set_wire_to_event, "XESetWireToEvent");
             find(get_window_attributes, "XGetWindowAttributes");
             find(screen_number_of_screen, "XScreenNumberOfScreen");
+            find(resource_manager_string, "XResourceManagerString");
         }
     }
     template <typename Function>
@@ -130,9 +129,28 @@ bool x11_info(SDL_Window* window, SDL_SysWMinfo& info) {
            Xlib::loaded().usable();
 }
 
+// Windows' and the X desktops' 100 %.
+constexpr double UNSCALED_DPI = 96.0;
+
 }  // namespace
 
+// A scaled X desktop tells every program the DPI to draw at in the X
+// resources it sets on the display (Xft.dpi, 96 at 100 %), read by Xlib as
+// the connection opens: it is not SDL's DPI there, which comes from the
+// screen's claimed physical size and says nothing of how big the desktop
+// draws things. The same for every screen of the display.
+double display_scale_factor(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!x11_info(window, info) || !Xlib::loaded().resource_manager_string) {
+        return 1.0;
+    }
+    const char* resources = Xlib::loaded().resource_manager_string(info.info.x11.display);
+    const std::optional<double> dpi = resources ? xft_dpi(resources) : std::nullopt;
+    return dpi ? *dpi / UNSCALED_DPI : 1.0;
+}
+
 void guard_display_connection(SDL_Window* window) {
+    watch_wayland_connection(window);
     SDL_SysWMinfo info;
     if (!x11_info(window, info)) {
         return;
@@ -145,7 +163,17 @@ void guard_display_connection(SDL_Window* window) {
 }
 
 bool display_connection_lost() {
-    return connection_lost;
+    return connection_lost || wayland_connection_lost();
+}
+
+void fail_if_display_lost() {
+    if (wayland_connection_lost()) {
+        throw FatalError(wayland_connection_lost_report());
+    }
+}
+
+std::string keep_sdl_off_unusable_displays() {
+    return keep_sdl_off_a_seatless_compositor();
 }
 
 // Where XRandR describes the outputs of several X screens, SDL 2 numbers
@@ -166,4 +194,16 @@ bool on_the_named_screen(SDL_Window* window) {
     }
     SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     return false;
+}
+
+bool usable_area_of(int display_index, SDL_Rect& usable) {
+    if (SDL_GetDisplayUsableBounds(display_index, &usable) != 0) {
+        return false;
+    }
+    usable = without_wayland_panels(usable);
+    return true;
+}
+
+bool placed_by_its_opening_size() {
+    return on_wayland();
 }

@@ -1,5 +1,7 @@
 #include "display.hpp"
 
+#include <SDL_video.h>
+
 void declare_dpi_awareness() {}
 
 // The page scales the canvas to the browser window (web/index.html).
@@ -7,7 +9,7 @@ bool game_sizes_its_window() {
     return false;
 }
 
-double display_scale_factor(int) {
+double display_scale_factor(SDL_Window*) {
     return 1.0;
 }
 
@@ -20,6 +22,20 @@ bool display_connection_lost() {
     return false;
 }
 
+void fail_if_display_lost() {}
+
 bool on_the_named_screen(SDL_Window*) {
     return true;
+}
+
+std::string keep_sdl_off_unusable_displays() {
+    return "";
+}
+
+bool usable_area_of(int display_index, SDL_Rect& usable) {
+    return SDL_GetDisplayUsableBounds(display_index, &usable) == 0;
+}
+
+bool placed_by_its_opening_size() {
+    return false;
 }

@@ -24,9 +24,11 @@ bool game_sizes_its_window() {
     return true;
 }
 
-double display_scale_factor(int display_index) {
+double display_scale_factor(SDL_Window* window) {
+    const int display_index = SDL_GetWindowDisplayIndex(window);
     float horizontal_dpi = 0.0f;
-    if (SDL_GetDisplayDPI(display_index, nullptr, &horizontal_dpi, nullptr) != 0 ||
+    if (display_index < 0 ||
+        SDL_GetDisplayDPI(display_index, nullptr, &horizontal_dpi, nullptr) != 0 ||
         horizontal_dpi <= 0.0f) {
         return 1.0;
     }
@@ -51,6 +53,20 @@ bool display_connection_lost() {
     return false;
 }
 
+void fail_if_display_lost() {}
+
 bool on_the_named_screen(SDL_Window*) {
     return true;
+}
+
+std::string keep_sdl_off_unusable_displays() {
+    return "";
+}
+
+bool usable_area_of(int display_index, SDL_Rect& usable) {
+    return SDL_GetDisplayUsableBounds(display_index, &usable) == 0;
+}
+
+bool placed_by_its_opening_size() {
+    return false;
 }

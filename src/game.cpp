@@ -5,12 +5,12 @@
 #include "quit_signals.hpp"
 #include "resource_path.hpp"
 #include "sleep.hpp"
+#include "startup_assets.hpp"
 
 #include <SDL_mouse.h>
 
 namespace {
 
-const char* const font_file = "assets/NanumGothicCoding-Bold.ttf";
 constexpr int STEER_STEP = 5;
 constexpr int POINTS = 10;
 constexpr int RACE_START_PAUSE_SECONDS = 4;
@@ -64,16 +64,17 @@ void pause_the_game(int seconds) {
 }  // namespace
 
 Game::Game()
-    : image_intro(Picture::load(resource_path("assets/menu_car.png"))),
-      race_music(Music::load(resource_path("assets/race.wav"))),
-      font_40(Font::open(resource_path(font_file), 40)),
-      font_30(Font::open(resource_path(font_file), 30)),
+    : image_intro(Picture::load(resource_path(startup_assets::title_picture))),
+      race_music(Music::load(resource_path(startup_assets::race_music))),
+      font_40(Font::open(resource_path(startup_assets::font), 40)),
+      font_30(Font::open(resource_path(startup_assets::font), 30)),
       lanes(make_lanes()),
       cars(make_traffic()) {}
 
 bool Game::process_events() {
     for (const SDL_Event& event : take_pending_events()) {
         if (event.type == SDL_QUIT) {
+            fail_if_display_lost();
             return true;
         }
         for (const KeyAction& action : key_actions(event)) {

@@ -6,6 +6,7 @@
 #include "media.hpp"
 #include "quit_signals.hpp"
 #include "screen.hpp"
+#include "standard_streams.hpp"
 
 // Where a platform enters programs elsewhere (WinMain), SDL.h renames this main for SDL2main to call.
 #include <SDL.h>
@@ -24,7 +25,8 @@ void play() {
 }  // namespace
 
 int main(int, char**) {
-    catch_quit_signals();  // first: SDL's drivers may write to stderr while they start
+    keep_standard_streams_open();  // before anything is opened
+    catch_quit_signals();          // next: SDL's drivers may write to stderr while they start
     declare_dpi_awareness();
     MediaLibraries media;
     try {

@@ -1,5 +1,6 @@
 #include "media.hpp"
 
+#include "display.hpp"
 #include "fatal_error.hpp"
 
 #include <SDL.h>
@@ -40,6 +41,10 @@ bool video_driver_requested() {
     return requested && *requested;
 }
 
+std::string no_display_report(const std::string& reasons) {
+    return "no display to show the window on (" + reasons + ")";
+}
+
 // SDL's reason for each driver that could show a window.
 std::string why_no_display() {
     std::string reasons;
@@ -55,15 +60,17 @@ std::string why_no_display() {
         }
         reasons += std::string(reasons.empty() ? "" : "; ") + SDL_GetError();
     }
-    return "no display to show the window on (" +
-           (reasons.empty() ? std::string("no video driver") : reasons) + ")";
+    return no_display_report(reasons.empty() ? std::string("no video driver") : reasons);
 }
 
 void start_video(StartState& state) {
+    const std::string avoided = keep_sdl_off_unusable_displays();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         // SDL 2 falls back to a windowless driver where no display answers;
         // SDL 3 (under sdl2-compat) fails here instead.
-        state.video_error = video_driver_requested() ? SDL_GetError() : why_no_display();
+        state.video_error = !avoided.empty() ? no_display_report(avoided + "; " + SDL_GetError())
+                            : video_driver_requested() ? SDL_GetError()
+                                                       : why_no_display();
         return;
     }
     if (shows_no_window(SDL_GetCurrentVideoDriver()) && !video_driver_requested()) {

@@ -4,6 +4,7 @@
 #include "display.hpp"
 #include "fatal_error.hpp"
 #include "media.hpp"
+#include "wait.hpp"
 
 #include <SDL_events.h>
 #include <SDL_hints.h>
@@ -13,12 +14,25 @@
 
 namespace {
 
+// The screen's size, where the fit resizes the window once it is open; the
+// fitted size for SDL's first display where the desktop places a window by
+// the size it opens at (display.hpp). Such a desktop scales the window
+// itself, so the fit is at scale 1.
+Size opening_size() {
+    SDL_Rect usable;
+    if (!game_sizes_its_window() || !placed_by_its_opening_size() || !usable_area_of(0, usable)) {
+        return {SCREEN_WIDTH, SCREEN_HEIGHT};
+    }
+    return fit_window({usable.w, usable.h}, 1.0, ASSUMED_FRAME).size;
+}
+
 // Hidden until its drawing surface is known to be usable, so that a window
 // given up for a second try never flashes onto the screen.
 SDL_Window* create_window() {
+    const Size size = opening_size();
     SDL_Window* window =
         SDL_CreateWindow(GAME_TITLE, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                         SCREEN_WIDTH, SCREEN_HEIGHT, SDL_WINDOW_HIDDEN);
+                         size.width, size.height, SDL_WINDOW_HIDDEN);
     if (!window) {
         fail_sdl("cannot open the window");
     }
@@ -84,6 +98,7 @@ void Screen::open_window() {
 
 Screen::Screen() {
     open_window();
+    size_events_ = std::make_unique<WindowSizeEvents>(window_.get());
     guard_display_connection(window_.get());
     adapts_to_display_ = game_sizes_its_window() && !video_shows_no_window();
     fit_to_display(Placement::centred);
@@ -118,12 +133,12 @@ void Screen::fit_to_display(Placement placement) {
     SDL_Window* window = window_.get();
     display_ = SDL_GetWindowDisplayIndex(window);
     SDL_Rect usable;
-    if (display_ < 0 || SDL_GetDisplayUsableBounds(display_, &usable) != 0) {
+    if (display_ < 0 || !usable_area_of(display_, usable)) {
         return;
     }
     const WindowFrame frame = frame_of(window);
     const WindowFit fit =
-        fit_window({usable.w, usable.h}, display_scale_factor(display_), frame);
+        fit_window({usable.w, usable.h}, display_scale_factor(window), frame);
     if (fit.size == window_size_) {
         return;
     }
@@ -136,8 +151,9 @@ void Screen::fit_to_display(Placement placement) {
 }
 
 // A window moved to another display is fitted to that one; a window whose
-// size has changed anyway (a tiling window manager, a forced resize) gets
-// the screen scaled into it. Neither is ever a failure.
+// size has changed anyway (a tiling window manager, a forced resize, even
+// one undone at once) gets the screen scaled into it, on a surface asked of
+// SDL anew. Neither is ever a failure.
 void Screen::follow_the_window() {
     SDL_Window* window = window_.get();
     if (adapts_to_display_ && SDL_GetWindowDisplayIndex(window) != display_) {
@@ -145,7 +161,8 @@ void Screen::follow_the_window() {
     }
     Size now;
     SDL_GetWindowSize(window, &now.width, &now.height);
-    if (now != window_size_) {
+    const bool size_event = size_events_->came_since_last_asked();
+    if (now != window_size_ || size_event) {
         show_in_window_of(now);
     }
 }
@@ -384,9 +401,11 @@ void Screen::present() {
     follow_the_window();
     const int result = own_surface_ ? present_scaled() : SDL_UpdateWindowSurface(window_.get());
     if (result != 0) {
+        fail_if_display_lost();
         fail_sdl("cannot present the screen");
     }
     ++presents_;
+    wait_while_stopped();
 }
 
 SDL_Color Screen::pixel(int x, int y) const {

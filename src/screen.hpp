@@ -5,12 +5,14 @@
 #include "sdl_deleter.hpp"
 #include "smooth_scaler.hpp"
 #include "window_fit.hpp"
+#include "window_size_events.hpp"
 
 #include <SDL_pixels.h>
 #include <SDL_rect.h>
 #include <SDL_video.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The window and its SCREEN_WIDTH by SCREEN_HEIGHT drawing surface. Drawing
@@ -62,6 +64,8 @@ private:
     void note_drawn(const SDL_Rect& area);
 
     SdlPtr<SDL_Window, SDL_DestroyWindow> window_;
+    // The size events SDL sends for the window, once it is the one kept.
+    std::unique_ptr<WindowSizeEvents> size_events_;
     SDL_Surface* surface_ = nullptr;  // the window's own, or own_surface_
     SdlPtr<SDL_Surface, SDL_FreeSurface> own_surface_;  // once the screen is presented scaled
     SDL_Surface* window_surface_ = nullptr;             // owned by the window

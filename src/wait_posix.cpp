@@ -36,3 +36,5 @@ void wait_until(Clock::time_point deadline) {
 void wait_about(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
 }
+
+void wait_while_stopped() {}

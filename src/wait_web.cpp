@@ -1,6 +1,12 @@
 #include "wait.hpp"
 
+#include "constants.hpp"
+#include "refresh_wait.hpp"
+
 #include <emscripten.h>
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -10,7 +16,8 @@ using Clock = std::chrono::steady_clock;
 // browser (events, drawing, sound callbacks) rather than block it, or the tab
 // freezes. emscripten_sleep unwinds the game's stack (the build uses
 // ASYNCIFY), lets the browser run for the time asked and resumes the game
-// where it stopped, so the game still sees a wait that blocks it.
+// where it stopped, so the game still sees a wait that blocks it; so do the
+// page's own waits below.
 //
 // Timers (emscripten_sleep is a setTimeout) take whole milliseconds and wake
 // late, and Chromium holds a timer set from inside a timer's callback five
@@ -40,9 +47,95 @@ EM_ASYNC_JS(void, yield_to_browser, (), {
     });
 });
 
-}  // namespace
+// Whether the page lets the game run (web/page-state.js): not while it is
+// hidden or its host page has paused it.
+EM_JS(int, game_may_run, (), {
+    return Module['rcgRunning'] ? (Module['rcgRunning']() ? 1 : 0) : 1;
+});
 
-void wait_until(Clock::time_point deadline) {
+EM_ASYNC_JS(void, until_the_game_may_run, (), {
+    await Module['rcgWhenRunning']();
+});
+
+
+// The page's clock (performance.now(), in ms) on the steady clock: the same
+// clock in emscripten's C library; the offset, read once, is kept in case.
+Clock::time_point on_the_steady_clock(double page_ms) {
+    static const Clock::duration offset =
+        Clock::now().time_since_epoch() -
+        std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double, std::milli>(emscripten_get_now()));
+    return Clock::time_point(offset + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double, std::milli>(page_ms)));
+}
+
+// The page notes the time of each of the display's refreshes (the last
+// REFRESHES_KEPT), from the first call on: a callback of its own at every
+// requestAnimationFrame. Writes them to `times`, oldest first, and returns
+// how many.
+constexpr int REFRESHES_KEPT = 32;
+EM_JS(int, copy_refresh_times, (double* times, int most), {
+    if (!Module.rcgRefreshes) {
+        Module.rcgRefreshes = [];
+        (function observe() {
+            requestAnimationFrame(function(time) {
+                Module.rcgRefreshes.push(time);
+                if (Module.rcgRefreshes.length > most) {
+                    Module.rcgRefreshes.shift();
+                }
+                observe();
+            });
+        })();
+    }
+    var kept = Module.rcgRefreshes;
+    for (var i = 0; i < kept.length; i++) {
+        HEAPF64[(times >> 3) + i] = kept[i];
+    }
+    return kept.length;
+});
+
+std::vector<Clock::time_point> refreshes_since(Clock::time_point after) {
+    double times[REFRESHES_KEPT];
+    const int count = copy_refresh_times(times, REFRESHES_KEPT);
+    std::vector<Clock::time_point> since;
+    for (int i = 0; i < count; ++i) {
+        const auto refresh = on_the_steady_clock(times[i]);
+        if (refresh > after) {
+            since.push_back(refresh);
+        }
+    }
+    return since;
+}
+
+// Resolves to the time of the display's next refresh (requestAnimationFrame's
+// time), or to -1 once `wait_ms` have passed first.
+EM_ASYNC_JS(double, next_refresh_time, (double wait_ms), {
+    return await new Promise(function(resolve) {
+        var frame = 0;
+        var timer = setTimeout(function() {
+            cancelAnimationFrame(frame);
+            resolve(-1);
+        }, wait_ms);
+        frame = requestAnimationFrame(function(time) {
+            clearTimeout(timer);
+            resolve(time);
+        });
+    });
+});
+
+std::optional<Clock::time_point> next_refresh(Clock::time_point until) {
+    const std::chrono::duration<double, std::milli> left = until - Clock::now();
+    if (left.count() <= 0) {
+        return std::nullopt;
+    }
+    const double time = next_refresh_time(left.count());
+    if (time < 0) {
+        return std::nullopt;
+    }
+    return on_the_steady_clock(time);
+}
+
+void precise_wait_until(Clock::time_point deadline) {
     const auto bulk = deadline - TAIL - Clock::now();
     const auto whole_ms = std::chrono::duration_cast<std::chrono::milliseconds>(bulk).count();
     if (whole_ms > 0) {
@@ -53,6 +146,33 @@ void wait_until(Clock::time_point deadline) {
     }
 }
 
+RefreshWait& refresh_wait() {
+    static RefreshWait wait({&refreshes_since, &next_refresh, &precise_wait_until, &Clock::now},
+                            std::chrono::nanoseconds(1'000'000'000LL / FPS));
+    return wait;
+}
+
+}  // namespace
+
+// A hidden or paused page is a stopped process: none of its waits ends until
+// it may run again, whatever their deadlines.
+void wait_while_stopped() {
+    while (!game_may_run()) {
+        until_the_game_may_run();
+    }
+}
+
+// The picture a frame presents reaches the screen at the display's next
+// refresh: the wait ends in step with the refreshes where it can
+// (refresh_wait.hpp), and inside the browser's refresh, so that the frame
+// that follows is drawn in time for it.
+void wait_until(Clock::time_point deadline) {
+    wait_while_stopped();
+    refresh_wait().wait_until(deadline);
+    wait_while_stopped();
+}
+
 void wait_about(std::chrono::milliseconds duration) {
     emscripten_sleep(static_cast<unsigned>(duration.count()));
+    wait_while_stopped();
 }

@@ -88,3 +88,5 @@ void wait_until(Clock::time_point deadline) {
 void wait_about(std::chrono::milliseconds duration) {
     Sleep(static_cast<DWORD>(duration.count()));
 }
+
+void wait_while_stopped() {}

@@ -1,4 +1,5 @@
 #include "asset_root.hpp"
+#include "startup_assets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,17 +47,21 @@ TEST(GameBinary, AFailureAtStartUpExitsWithStatusOneAndNamesWhatFailed) {
         bool is_path;
     };
     const Case cases[] = {
-        {"title picture missing", [](const AssetRoot& r) { r.remove("assets/menu_car.png"); },
-         "dummy", "assets/menu_car.png", true},
-        {"music garbage", [](const AssetRoot& r) { r.write_file("assets/race.wav", "garbage"); },
-         "dummy", "assets/race.wav", true},
+        {"title picture missing",
+         [](const AssetRoot& r) { r.remove(startup_assets::title_picture); }, "dummy",
+         startup_assets::title_picture, true},
+        {"music garbage",
+         [](const AssetRoot& r) { r.write_file(startup_assets::race_music, "garbage"); }, "dummy",
+         startup_assets::race_music, true},
         {"font truncated",
-         [](const AssetRoot& r) { r.write_file("assets/NanumGothicCoding-Bold.ttf", "\0\1\0\0"); },
-         "dummy", "assets/NanumGothicCoding-Bold.ttf", true},
-        {"car directory missing", [](const AssetRoot& r) { r.remove("assets/car"); }, "dummy",
-         "assets/car", true},
-        {"engine sound missing", [](const AssetRoot& r) { r.remove("assets/engine.wav"); }, "dummy",
-         "assets/engine.wav", true},
+         [](const AssetRoot& r) { r.write_file(startup_assets::font, "\0\1\0\0"); }, "dummy",
+         startup_assets::font, true},
+        {"car directory missing",
+         [](const AssetRoot& r) { r.remove(startup_assets::car_directory); }, "dummy",
+         startup_assets::car_directory, true},
+        {"engine sound missing",
+         [](const AssetRoot& r) { r.remove(startup_assets::engine_sound); }, "dummy",
+         startup_assets::engine_sound, true},
         {"no audio device", [](const AssetRoot&) {}, "no-such-driver", "no usable audio device",
          false},
     };

@@ -177,6 +177,64 @@ INSTANTIATE_TEST_SUITE_P(Windows, ResizedScreen,
                                            ResizeCase{"wide", {1000, 1000}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+// Whether the window shows exactly the whole screen as a present onto a new
+// surface shows it: scaled into the shown area (copied where that is the
+// screen's size), on black.
+bool window_shows_the_whole_screen(const Screen& screen) {
+    SDL_Surface* shown = SDL_GetWindowSurface(screen.window());
+    SDL_Surface* whole =
+        SDL_CreateRGBSurfaceWithFormat(0, shown->w, shown->h, 32, shown->format->format);
+    SDL_FillRect(whole, nullptr, SDL_MapRGB(whole->format, 0, 0, 0));
+    SDL_Rect area = screen.shown_area();
+    if (area.w == SCREEN_WIDTH && area.h == SCREEN_HEIGHT) {
+        SDL_BlitSurface(screen.surface(), nullptr, whole, &area);
+    } else {
+        SmoothScaler().scale(*screen.surface(), *whole, area);
+    }
+    bool same = true;
+    for (int y = 0; y < shown->h && same; ++y) {
+        same = std::memcmp(static_cast<const Uint8*>(whole->pixels) + y * whole->pitch,
+                           static_cast<const Uint8*>(shown->pixels) + y * shown->pitch,
+                           static_cast<std::size_t>(shown->w) * 4) == 0;
+    }
+    SDL_FreeSurface(whole);
+    return same;
+}
+
+class UndoneResize : public ::testing::TestWithParam<ResizeCase> {};
+
+}  // namespace
+
+// A window resized and resized back before the next frame (a window manager's
+// bounce, xdotool): it has the size the screen last saw, but SDL has dropped
+// the surface of that size all the same.
+TEST_P(UndoneResize, LeavesTheWholeScreenShownAtTheSizeItCameBackTo) {
+    Screen screen;
+    const Size size = GetParam().window;
+    SDL_SetWindowSize(screen.window(), size.width, size.height);
+    screen.fill(GRAY);
+    screen.fill_rect({0, 0, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2}, RED);
+    screen.present();
+
+    SDL_SetWindowSize(screen.window(), 600, 1000);
+    SDL_SetWindowSize(screen.window(), size.width, size.height);
+    screen.fill_rect({200, 300, 40, 40}, WHITE);  // the next frame changes little
+    ASSERT_NO_THROW(screen.present());
+    EXPECT_EQ(screen.window_size(), size);
+    EXPECT_TRUE(window_shows_the_whole_screen(screen));
+
+    screen.fill_rect({100, 500, 40, 40}, RED);
+    ASSERT_NO_THROW(screen.present());
+    EXPECT_TRUE(window_shows_the_whole_screen(screen));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, UndoneResize,
+                         ::testing::Values(ResizeCase{"at_the_game_size", {480, 800}},
+                                           ResizeCase{"already_scaled", {413, 689}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Screen, AScaledPresentBlendsAcrossEdgesSmoothly) {
     Screen screen;
     SDL_SetWindowSize(screen.window(), 600, 1000);

@@ -86,7 +86,6 @@
       return;
     }
     root.classList.add('touch');
-    document.dispatchEvent(new Event('touchcontrolsshown'));
   }
 
   // Every finger that starts, moves or ends: its button pressed or released as it comes onto
@@ -127,33 +126,6 @@
     });
   }
 
-  // The space the shown buttons take beside or under the canvas, and the safe-area margins:
-  // what the canvas's fit leaves them.
-  function reserved() {
-    var style = getComputedStyle(document.body);
-    var margins = {
-      width: parseFloat(style.paddingLeft) + parseFloat(style.paddingRight),
-      height: parseFloat(style.paddingTop) + parseFloat(style.paddingBottom)
-    };
-    if (!root.classList.contains('touch')) {
-      return margins;
-    }
-    var size = {};
-    panels.forEach(function (panel) {
-      var box = panel.getBoundingClientRect();
-      size[panel.id] = {width: box.width, height: box.height};
-    });
-    if (window.matchMedia('(orientation: landscape)').matches) {
-      var left = Math.max(size['touch-across'].width, size['touch-start'].width);
-      return {width: margins.width + left + size['touch-upright'].width +
-                2 * parseFloat(style.columnGap),
-              height: margins.height};
-    }
-    var row = Math.max(size['touch-across'].height, size['touch-start'].height,
-                       size['touch-upright'].height);
-    return {width: margins.width, height: margins.height + row + parseFloat(style.rowGap)};
-  }
-
   buildPanels();
   ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function (type) {
     document.addEventListener(type, follow, {passive: false});
@@ -169,6 +141,4 @@
       releaseAll();
     }
   });
-
-  window.touchControls = {reserved: reserved};
 })();

@@ -1,5 +1,5 @@
 # What the package scripts (scripts/package, package-windows, package-web) share: their
-# options, the files' time, the folder they work in and the reproducible zip.
+# options, the files' time, the folder they work in, the zips' licences and the reproducible zip.
 
 # Reads --build-dir DIR and --output-dir DIR into build_dir and output_dir, whose defaults the
 # caller sets; FLAG, the option that chose the script (--windows, --web), is passed over. Anything
@@ -37,6 +37,27 @@ make_work_folder() {
   output_dir=$(cd "$output_dir" && pwd)
   work=$(mktemp -d "$output_dir/.work.XXXXXX")
   trap 'rm -rf "$work"' EXIT
+}
+
+# Copies into DEST the licences that a zip carries beside a game built in BUILD_DIR: the game's
+# (LICENSE), the font's, and those of the libraries built into it, which scripts/build-deps
+# installs in PREFIX/share/licenses/LIBRARY/ of the prefix the tree was configured with (its
+# CMAKE_FIND_ROOT_PATH), each as LIBRARY-FILE. Run from the source tree.
+copy_zip_licences() {  # copy_zip_licences BUILD_DIR DEST
+  local prefix library licence
+  prefix=$(grep '^CMAKE_FIND_ROOT_PATH:' "$1/CMakeCache.txt" | cut -d= -f2-)
+  if ! compgen -G "$prefix/share/licenses/*/*" >/dev/null; then
+    echo "scripts/package: no licence of a library under '$prefix/share/licenses' (the prefix of $1)" >&2
+    exit 1
+  fi
+  mkdir -p "$2"
+  cp LICENSE "$2/racing-car-game-LICENSE.txt"
+  cp assets/NanumGothicCoding-LICENSE.txt "$2/"
+  for library in "$prefix"/share/licenses/*/; do
+    for licence in "$library"*; do
+      cp "$licence" "$2/$(basename "$library")-$(basename "$licence")"
+    done
+  done
 }
 
 # Zips everything below FROM into ZIP so that the same tree zips to the same bytes: every

@@ -11,6 +11,7 @@ import contextlib
 import copy
 import ctypes
 import ctypes.util
+import functools
 import os
 import re
 import select
@@ -201,6 +202,14 @@ class AudioCapture:
 
 # ---------------------------------------------------------------------------------------------
 # The X server, the game, its window
+
+
+def _start_child(closed):
+    """In the child, before the game starts: its signals as a shell leaves them, and the
+    descriptors of `closed` closed."""
+    _reset_signals()
+    for descriptor in closed:
+        os.close(descriptor)
 
 
 def _reset_signals():
@@ -552,9 +561,11 @@ class Desktop:
 class Game:
     """One run of the game binary, with the root it runs in and what it writes."""
 
-    def __init__(self, session, root, audio_driver, env_changes=None, stderr_reader_gone=False):
+    def __init__(self, session, root, audio_driver, env_changes=None, stderr_reader_gone=False,
+                 closed=()):
         """`env_changes` sets variables of the game's environment (None removes one);
-        with `stderr_reader_gone` its stderr is a pipe whose reading end is already closed."""
+        with `stderr_reader_gone` its stderr is a pipe whose reading end is already closed;
+        the descriptors of `closed` (0, 1, 2) it starts without, as after `2>&-`."""
         self.session = session
         self.root = root
         self.x = session.x
@@ -582,7 +593,8 @@ class Game:
                 self.process = subprocess.Popen(
                     session.launch.command(), cwd=root, env=env, stdin=subprocess.DEVNULL,
                     stdout=out, stderr=write_end if stderr_reader_gone else err,
-                    preexec_fn=_reset_signals, start_new_session=True)
+                    preexec_fn=functools.partial(_start_child, tuple(closed)),
+                    start_new_session=True)
         finally:
             if write_end is not None:
                 os.close(write_end)
@@ -786,8 +798,9 @@ class Session:
             damage(root)
         return root
 
-    def start_game(self, root, audio_driver="disk", env_changes=None, stderr_reader_gone=False):
-        game = Game(self, root, audio_driver, env_changes, stderr_reader_gone)
+    def start_game(self, root, audio_driver="disk", env_changes=None, stderr_reader_gone=False,
+                   closed=()):
+        game = Game(self, root, audio_driver, env_changes, stderr_reader_gone, closed)
         self.games.append(game)
         return game
 

@@ -2,17 +2,20 @@
 """End-to-end tests of the real game binary in a real X server, played as a player would.
 
 Usage: run_e2e.py --game BINARY [--wine] [--preload LIB]... --assets DIR --artifacts DIR CASE
-       run_e2e.py --list timed|untimed
+       run_e2e.py --list timed|untimed|windows
 
-Each CASE is one CTest test; CMakeLists.txt reads their names through --list. Exits 0 when
+Each CASE is one CTest test, one entry of the table CASES; the CMake lists of the Linux
+(timed and untimed) and Windows tests are read from it through --list. Exits 0 when
 every check holds, 1 with what was expected, what was seen and the screenshot's path when one
 does not.
 """
 
 import argparse
 import ctypes
+import dataclasses
 import functools
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -26,6 +29,7 @@ import harness  # noqa: E402
 from harness import (  # noqa: E402
     AUDIO_BYTES_PER_SECOND, SILENCE_PEAK, TITLE, CheckFailed, Session, check, fail, wait_until)
 import screens  # noqa: E402
+import wayland  # noqa: E402
 
 RACE_START_PAUSE = 4.0
 CRASH_PAUSE = 1.0
@@ -33,6 +37,31 @@ QUIT_WITHIN = 1.0
 # The longest the title screen may go unseen while the start pause is watched: long enough for
 # one slow screenshot on a loaded machine, short against the 4 s it lasts.
 PAUSE_WATCH_GAP = 1.5
+
+
+STARTUP_ASSETS_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                                     os.pardir, "src", "startup_assets.hpp")
+
+
+def startup_assets(header=STARTUP_ASSETS_HEADER):
+    """The game's own list of what it reads as it starts (src/startup_assets.hpp): each path,
+    relative to the asset root, by its name there, and the start-up files in the order the
+    game reads them (its `files`)."""
+    with open(header, encoding="utf-8") as f:
+        text = f.read()
+    paths = dict(re.findall(r'constexpr const char\* (\w+) = "([^"]+)";', text))
+    listed = re.search(r"\bfiles = \{([^}]*)\}", text)
+    names = re.findall(r"\w+", listed.group(1)) if listed else []
+    unknown = [name for name in names if name not in paths]
+    if not names or unknown:
+        raise RuntimeError(f"{header}: no list `files = {{...}}` of the paths it defines "
+                           f"(unknown: {unknown})")
+    return paths, [paths[name] for name in names]
+
+
+STARTUP_PATHS, STARTUP_FILES = startup_assets()
+CAR_DIRECTORY = STARTUP_PATHS["car_directory"]
+TITLE_PICTURE = STARTUP_PATHS["title_picture"]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -659,13 +688,30 @@ def case_sigint_on_title(session):
 def case_sigpipe_report_to_gone_stderr(session):
     """stderr a pipe whose reader has gone (`game 2>&1 | head -0`): the failure report is
     still attempted, the message box shows, and the game exits with status 1, not by SIGPIPE."""
-    root = session.asset_root("root", remove("assets/menu_car.png"))
+    root = session.asset_root("root", remove(TITLE_PICTURE))
     game = session.start_game(root, stderr_reader_gone=True)
     try:
         answer_message_box(session, game, "stderr a pipe whose reader has gone", 0)
     finally:
         game.stop()
     print("  status 1 after the report, with nobody reading stderr")
+
+
+CLOSED_STREAMS = [("stderr closed (2>&-)", (2,)),
+                  ("stdin, stdout and stderr closed", (0, 1, 2))]
+
+
+def failure_with_streams_closed(session, index, name, closed):
+    """Started without some of its standard descriptors, the game fails as ever: its box up,
+    and status 1 once the player has answered it, never a hang (with stderr closed the X
+    connection would take descriptor 2 and the report go into the X stream)."""
+    root = session.asset_root(f"root{index}", remove("assets/menu_car.png"))
+    game = session.start_game(root, closed=closed)
+    try:
+        answer_message_box(session, game, name, index)
+    finally:
+        game.stop()
+    return "the box up, status 1 after Return"
 
 
 FLOOD_PRESSES_PER_SECOND = 2700
@@ -796,7 +842,7 @@ QUIT_SIGNALS = [("SIGTERM", signal.SIGTERM), ("SIGINT", signal.SIGINT),
 def quit_while_box_up(session, index, how, number):
     """The failure report's box is up and the system asks the game to end: the failure has
     happened already, so the game ends at once with status 1, and the box goes with it."""
-    root = session.asset_root(f"root{index}", remove("assets/menu_car.png"))
+    root = session.asset_root(f"root{index}", remove(TITLE_PICTURE))
     game = session.start_game(root)
     try:
         box_id, shot = drawn_message_box(session, game, how, index)
@@ -999,10 +1045,6 @@ def case_display_depth8(session):
 # Cases: failures, as a table
 
 
-STARTUP_FILES = ["menu_car.png", "race.wav", "NanumGothicCoding-Bold.ttf", "crash.png",
-                 "crash.wav", "collision.wav", "engine.wav"]
-
-
 def remove(relative):
     def damage(root):
         path = os.path.join(root, relative)
@@ -1034,7 +1076,7 @@ def garbage(relative):
 
 
 def cars_without_png(root):
-    cars = os.path.join(root, "assets/car")
+    cars = os.path.join(root, CAR_DIRECTORY)
     for name in os.listdir(cars):
         os.rename(os.path.join(cars, name), os.path.join(cars, name[:-4] + ".bmp"))
     with open(os.path.join(cars, "README"), "w") as f:
@@ -1042,10 +1084,10 @@ def cars_without_png(root):
 
 
 def only_a_wide_car(root):
-    cars = os.path.join(root, "assets/car")
+    cars = os.path.join(root, CAR_DIRECTORY)
     shutil.rmtree(cars)
     os.makedirs(cars)
-    subprocess.run(["convert", os.path.join(root, "assets/menu_car.png"), "-resize",
+    subprocess.run(["convert", os.path.join(root, TITLE_PICTURE), "-resize",
                             "480x100!", os.path.join(cars, "wide.png")], check=True, timeout=30)
 
 
@@ -1053,18 +1095,18 @@ def failure_rows(group):
     """(name, damage, audio driver, at Space, what stderr must name: a path under the root or
     a phrase)."""
     if group == "missing":
-        return [(f"assets/{f} missing", remove(f"assets/{f}"), "disk", False, f"assets/{f}")
+        return [(f"{f} missing", remove(f), "disk", False, f)
                 for f in STARTUP_FILES] + [
-            ("assets/car missing", remove("assets/car"), "disk", False, "assets/car")]
+            (f"{CAR_DIRECTORY} missing", remove(CAR_DIRECTORY), "disk", False, CAR_DIRECTORY)]
     if group == "truncated":
-        return [(f"assets/{f} truncated", truncate(f"assets/{f}"), "disk", False, f"assets/{f}")
+        return [(f"{f} truncated", truncate(f), "disk", False, f)
                 for f in STARTUP_FILES]
     if group == "garbage":
-        return [(f"assets/{f} garbage", garbage(f"assets/{f}"), "disk", False, f"assets/{f}")
+        return [(f"{f} garbage", garbage(f), "disk", False, f)
                 for f in STARTUP_FILES]
     return [
-        ("assets/car holds no .png", cars_without_png, "disk", True, "assets/car"),
-        ("a car picture 480 wide", only_a_wide_car, "disk", True, "assets/car/wide.png"),
+        (f"{CAR_DIRECTORY} holds no .png", cars_without_png, "disk", True, CAR_DIRECTORY),
+        ("a car picture 480 wide", only_a_wide_car, "disk", True, f"{CAR_DIRECTORY}/wide.png"),
         ("no audio device", None, "no-such-audio-driver", False, "no usable audio device"),
     ]
 
@@ -1173,7 +1215,7 @@ def sdl_draws_its_box_without_core_fonts():
 
 def check_report_names_the_missing_picture(session, game, root):
     report = game.report()
-    wanted = session.launch.game_path(os.path.join(os.path.realpath(root), "assets/menu_car.png"))
+    wanted = session.launch.game_path(os.path.join(os.path.realpath(root), TITLE_PICTURE))
     check(any(wanted in line for line in report.strip().splitlines()),
           "the report on stderr names the file", f'a line naming "{wanted}"', report or "nothing")
     return report
@@ -1191,7 +1233,7 @@ def case_failure_without_x_fonts(session):
     """An X server without the core fonts (only its built-in "fixed"), and no zenity: where SDL
     cannot draw its message box there (SDL 2), the report on stderr says so, with SDL's reason,
     and the game ends; SDL 3 draws its box all the same."""
-    root = session.asset_root("root", remove("assets/menu_car.png"))
+    root = session.asset_root("root", remove(TITLE_PICTURE))
     game = session.start_game(root, env_changes={"PATH": session.path_without("zenity")})
     if sdl_draws_its_box_without_core_fonts():
         check_box_of_sdl_without_core_fonts(session, game, root)
@@ -1215,7 +1257,7 @@ def case_failure_box_through_zenity(session):
     X core fonts), the report goes to zenity, naming the file, and the game exits 1: SDL 2.26
     and SDL 3 call zenity themselves, the game does where SDL does not (SDL 2.32)."""
     stand_in, record = session.stand_in("zenity", "4.0.5")
-    root = session.asset_root("root", remove("assets/menu_car.png"))
+    root = session.asset_root("root", remove(TITLE_PICTURE))
     path = stand_in + os.pathsep + session.path_without("zenity")
     game = session.start_game(root, env_changes={"PATH": path})
     status = game.wait_exit(15)
@@ -1225,7 +1267,7 @@ def case_failure_box_through_zenity(session):
           f"not called; stderr: {game.report()}")
     with open(record, "rb") as f:
         arguments = f.read().decode(errors="replace").split("\0")[:-1]
-    wanted = os.path.join(os.path.realpath(root), "assets/menu_car.png")
+    wanted = os.path.join(os.path.realpath(root), TITLE_PICTURE)
 
     def after(option):
         return arguments[arguments.index(option) + 1] if option in arguments[:-1] else None
@@ -1261,16 +1303,16 @@ def reference_title_screen(session):
     return session.reference_title
 
 
-def expected_window_size(area, frame):
-    """The window size the game must pick: the largest scale, up to 1 (X11 reports no scale of
-    its own), at which the window with its frame fits the work area."""
+def expected_window_size(area, frame, display_scale=1.0):
+    """The window size the game must pick: the largest scale, up to the display's (1 where the
+    desktop sets no Xft.dpi), at which the window with its frame fits the work area."""
     left, right, top, bottom = frame
-    scale = min(1.0, (area[2] - left - right) / harness.WIDTH,
+    scale = min(display_scale, (area[2] - left - right) / harness.WIDTH,
                 (area[3] - top - bottom) / harness.HEIGHT)
     return int(harness.WIDTH * scale + 0.5), int(harness.HEIGHT * scale + 0.5)
 
 
-def settled_window(game, timeout=10):
+def settled_window(game, timeout=10, display_scale=1.0):
     """The game window's geometry and frame once it has the size it picks for the screen and
     its whole frame is inside the work area (it opens at 480x800, then changes size and
     moves): ((x, y, width, height), frame extents)."""
@@ -1281,7 +1323,7 @@ def settled_window(game, timeout=10):
         frame = game.x.frame_extents(game.window_id)
         geometry = game.x.client_geometry(game.window_id)
         seen.append((geometry, frame))
-        right_size = geometry[2:] == expected_window_size(area, frame)
+        right_size = geometry[2:] == expected_window_size(area, frame, display_scale)
         return (geometry, frame) if right_size and framed_inside(geometry, frame, area) else None
 
     found = wait_until(settled, timeout, 0.1)
@@ -1290,8 +1332,8 @@ def settled_window(game, timeout=10):
         left, right, top, bottom = frame
         fail("the window takes the size that fits the work area, and its whole frame is "
              "inside it (title bar reachable, bottom above the dock)",
-             f"{expected_window_size(area, frame)} inside {area} within {timeout} s (frame "
-             f"left, right, top, bottom {frame})",
+             f"{expected_window_size(area, frame, display_scale)} inside {area} within "
+             f"{timeout} s (frame left, right, top, bottom {frame})",
              f"{w}x{h}, its frame from ({x - left}, {y - top}) to ({x + w + right}, "
              f"{y + h + bottom})", game.screenshot("window-size"))
     return found
@@ -1395,16 +1437,34 @@ def check_player_car_in_view(session, game, title, scale):
     return frame
 
 
-def fit_case(width, height):
+def set_x_resources(x, text):
+    """The X resources of the display, as a desktop sets them with xrdb as the session starts
+    (read by every program that connects after that)."""
+    subprocess.run(["xrdb", "-nocpp", "-load"], input=text.encode(), env=x.env,
+                   capture_output=True, timeout=10, check=True)
+
+
+def fit_case(width, height, dpi=None, exactly=None, race=True):
+    """The window on a screen of `width` by `height` with openbox and a dock, the desktop's
+    Xft.dpi set to `dpi` where given: the size that fits the work area at the display's scale
+    (`exactly` that, where given), and the title screen and (with `race`) a race shown in
+    it."""
     def case(session):
         reference = reference_title_screen(session)
         area = session.x.work_area()
         check(area[1] + area[3] == height - DOCK_HEIGHT, "the dock is left out of the work area",
               f"a work area ending at y = {height - DOCK_HEIGHT}", f"{area}")
+        if dpi:
+            set_x_resources(session.x,
+                            f"Xft.antialias:\t1\nXft.dpi:\t{dpi}\nXft.rgba:\trgb\n")
         game = open_game(session)
-        (x, y, w, h), (left, right, top, bottom) = settled_window(game)
-        print(f"  work area {area}, frame {left}/{right}/{top}/{bottom}: window {w}x{h} at "
-              f"({x}, {y})")
+        (x, y, w, h), (left, right, top, bottom) = settled_window(
+            game, display_scale=(dpi or 96) / 96)
+        print(f"  Xft.dpi {dpi or 'unset'}, work area {area}, frame {left}/{right}/{top}/"
+              f"{bottom}: window {w}x{h} at ({x}, {y})")
+        if exactly:
+            check((w, h) == exactly, f"at Xft.dpi {dpi}: the window's size", f"{exactly}",
+                  f"{(w, h)}", game.screenshot("window-size"))
         hints = game.x.window_property(game.window_id, "WM_NORMAL_HINTS")
         check(f"minimum size: {w} by {h}" in hints and f"maximum size: {w} by {h}" in hints,
               "the window is not resizable", f"minimum size = maximum size = {w} by {h}",
@@ -1416,7 +1476,8 @@ def fit_case(width, height):
         if scale == 1.0:
             check(title.data == reference.data, "where 480x800 fits: the title screen as today",
                   "pixel for pixel the reference", "a difference", title)
-        check_player_car_in_view(session, game, title, scale)
+        if race:
+            check_player_car_in_view(session, game, title, scale)
     return case
 
 
@@ -1467,6 +1528,120 @@ def resize_case(width, height):
     return case
 
 
+# Sizes for a window resized and resized back before the game draws its next frame: a bounce
+# (as a window manager may do, or xdotool with none), and a flood across every size from 1x1 to
+# 10000x10000. Each ends at the size the window had (480x800, where the game had presented its
+# own surface unscaled), or at a size of another shape.
+RESIZE_BOUNCE = [(600, 1000), (480, 800)]
+RESIZE_FLOOD = [(1, 1), (10000, 10000), (1, 10000), (10000, 1)] + [
+    (1 + i * 2477 % 10000, 1 + i * 7919 % 10000) for i in range(1, 41)]
+
+
+def road_drawn_or_none(game, reference):
+    """A screenshot of a race frame, or None: the window may show nothing (black) while the
+    game, paused, has not drawn on it since the X server resized it."""
+    frame = race_frame_or_none(game, reference)
+    if not frame:
+        return None
+    samples = range(0, len(frame.data), 3 * 7)
+    gray = sum(1 for i in samples if frame.data[i:i + 3] == bytes(harness.GRAY))
+    return frame if gray >= len(samples) // 3 else None
+
+
+def check_race_drawn_after_pause(session, game, reference, pressed_at):
+    """The race the start pause leads to, drawn in the window: not before the pause is over,
+    and a whole race frame."""
+    frame = wait_until(lambda: road_drawn_or_none(game, reference), RACE_START_PAUSE + 4, 0)
+    if not frame:
+        fail("the race after the pause", f"a race frame within {RACE_START_PAUSE + 4:.0f} s "
+             "of the resizes", "none", game.screenshot("no-race"))
+    at = frame.taken_at - pressed_at
+    check(at >= RACE_START_PAUSE - 0.4, "the race starts after the pause",
+          f"the first race frame at least {RACE_START_PAUSE - 0.4} s after Space", f"{at:.2f} s",
+          frame)
+    frame = legible_race_frame(session, game, reference, frame)
+    screens.check_race_frame(frame, session.text_reader(30))
+
+
+def window_size_or_none(game):
+    """The game window's (width, height), or None once it is gone."""
+    try:
+        return game.x.client_geometry(game.window_id)[2:]
+    except subprocess.CalledProcessError:
+        return None
+
+
+def undone_resize_rows(sizes):
+    """(name, when, sizes, the size it ends at): on the title screen, in a race, and in the race
+    start pause."""
+    ends = [("on the title screen", "title", (480, 800)), ("in a race", "race", (480, 800)),
+            ("in the race start pause", "pause", (480, 800))]
+    if sizes is RESIZE_FLOOD:
+        ends.append(("on the title screen, ending at 700x700", "title", (700, 700)))
+    return [(name, when, sizes + [end], end) for name, when, end in ends]
+
+
+def undone_resize(session, index, name, when, sizes, end):
+    """The window resized through `sizes` by xdotool in one go, faster than the game draws:
+    the game plays on, its screen letterboxed in the size the window ends at, no report."""
+    game = open_game(session, f"root{index}")
+    try:
+        return resize_and_play_on(session, game, name, when, sizes, end)
+    except subprocess.CalledProcessError:  # xwininfo or xwd on a window that is gone
+        fail(f"{name}: the game window stays", "the window there, the game playing",
+             f"the window gone; the game {'running' if game.running() else 'ended'}: "
+             f"{game.report() or 'no report'}")
+    finally:
+        game.stop()  # out of the next row's way
+
+
+def resize_and_play_on(session, game, name, when, sizes, end):
+    reference = wait_for_title(session, game)
+    wid = str(game.window_id)
+    game.x.xdotool("windowmove", wid, "0", "0")  # wholly on the screen at the sizes it ends at
+    pressed_at = None
+    if when == "race":
+        start_race(game, reference)
+    elif when == "pause":
+        pressed_at = time.monotonic()
+        game.tap("space")
+        check(wait_until(lambda: game.audio.peak_during(0.2) > SILENCE_PEAK, 10, 0),
+              f"{name}: the race start pause is under way", "the race music playing",
+              "silence", game.screenshot("no-pause"))
+    game.x.xdotool(*[a for w, h in sizes for a in ("windowsize", wid, str(w), str(h))])
+    if pressed_at is not None:
+        resized_in = time.monotonic() - pressed_at
+        check(resized_in < RACE_START_PAUSE, f"{name}: the resizes are over within the pause",
+              f"less than {RACE_START_PAUSE} s after Space", f"{resized_in:.2f} s")
+    check(wait_until(lambda: window_size_or_none(game) == end, 10, 0.1),
+          f"{name}: the X server resizes the window", f"{end[0]}x{end[1]}",
+          f"{window_size_or_none(game) or 'no window'}; the game "
+          f"{'running' if game.running() else 'ended'}: {game.report() or 'no report'}")
+    if when == "pause":
+        check_race_drawn_after_pause(session, game, reference, pressed_at)
+    elif when == "race":
+        before = game.screenshot("race-before")
+        frame = wait_until(lambda: picture_other_than(game, before, "race-after"), 5, LIVE_GAP)
+        check(frame, f"{name}: the race goes on", "a picture other than the last within 5 s",
+              "the same picture all along", game.screenshot("race-stopped"))
+        frame = legible_race_frame(session, game, reference, frame)
+        screens.check_race_frame(frame, session.text_reader(30))
+    else:
+        title = wait_for_picture(game, letterboxed(session, reference, *end),
+                                 f"{name}: the title screen letterboxed in {end[0]}x{end[1]}",
+                                 "title-after")
+        game.tap("space")
+        check(wait_until(lambda: picture_other_than(game, title, "race"),
+                         RACE_START_PAUSE + 6, 0), f"{name}: a race follows",
+              "race frames after Space", "the title screen all along",
+              game.screenshot("no-race"))
+    check(game.running() and "Racing Car Game:" not in game.report(),
+          f"{name}: the game plays on", "running, nothing reported",
+          f"{'running' if game.running() else 'ended'}: {game.report() or 'no report'}",
+          game.screenshot("after"))
+    return f"{len(sizes)} sizes, ending at {end[0]}x{end[1]}: plays on"
+
+
 WINE_DPI_KEY = r"HKCU\Control Panel\Desktop"
 
 
@@ -1485,7 +1660,7 @@ def wine_fit_case(screen, dpi, exactly=None):
     window inside the work area with room for a title bar above it, of the screen's shape, and
     `exactly` (width, height) where given, else as tall as the work area allows. With no window
     manager the work area is the whole screen, and Wine keeps the frame it reckons with to
-    itself; with one (the `_openbox` cases, a dock beside it), the window manager's frame must
+    itself; with one (the cases on OPENBOX, a dock beside it), the window manager's frame must
     lie inside the work area."""
     def case(session):
         check(session.launch.wine, "a case of the Windows build", "--wine", "the Linux build")
@@ -1547,103 +1722,138 @@ def check_wine_window(session, screen, dpi, exactly):
           game.screenshot("wine-title-last"))
 
 
-FIT_XVFB_ARGS = {
-    "fit_1366x768_openbox": ["-screen", "0", "1366x768x24"],
-    "fit_1280x720_openbox": ["-screen", "0", "1280x720x24"],
-    "fit_1920x1080_openbox": ["-screen", "0", "1920x1080x24"],
-    "fit_wine_1366x768": ["-screen", "0", "1366x768x24"],
-    "fit_wine_1366x768_dpi144": ["-screen", "0", "1366x768x24"],
-    "fit_wine_1920x1440_dpi144": ["-screen", "0", "1920x1440x24"],
-    "fit_wine_1366x768_openbox": ["-screen", "0", "1366x768x24"],
-    "fit_wine_1366x768_dpi144_openbox": ["-screen", "0", "1366x768x24"],
-}
-FIT_DESKTOPS = {name: ("openbox", DOCK_HEIGHT) for name in FIT_XVFB_ARGS
-                if name.endswith("_openbox")}
-FIT_CASES = {
-    "fit_1366x768_openbox": fit_case(1366, 768),
-    "fit_1280x720_openbox": fit_case(1280, 720),
-    "fit_1920x1080_openbox": fit_case(1920, 1080),
-    "resize_larger": resize_case(600, 1000),
-    "resize_smaller": resize_case(480, 700),
-}
-# The Windows build's cases (tests/windows/CMakeLists.txt runs them under Wine).
-WINE_FIT_CASES = {
-    "fit_wine_1366x768": wine_fit_case((1366, 768), 96),
-    "fit_wine_1366x768_dpi144": wine_fit_case((1366, 768), 144),
-    "fit_wine_1920x1440_dpi144": wine_fit_case((1920, 1440), 144, exactly=(720, 1200)),
-    "fit_wine_1366x768_openbox": wine_fit_case((1366, 768), 96),
-    "fit_wine_1366x768_dpi144_openbox": wine_fit_case((1366, 768), 144),
-}
+# ---------------------------------------------------------------------------------------------
+# The cases
 
 
-# Cases that need an X server other than the usual one.
-XVFB_ARGS = {
-    # Only the font that the X server has built in: as on a machine without xfonts-base.
-    "failure_without_x_fonts": ["-fp", "built-ins"],
-    "failure_box_through_zenity": ["-fp", "built-ins"],
-    # A later -screen 0 replaces the usual one.
-    "display_depth30": ["-screen", "0", "480x800x30"],
-    "display_depth16": ["-screen", "0", "480x800x16"],
-    # Wide enough for the failure report's message box.
-    "display_depth8": ["-screen", "0", "1280x1024x8"],
-    # Two screens, the second of another size than the first.
-    "desktop_second_screen": ["-screen", "1", "1024x900x24"],
-}
+LINUX, WINDOWS, WEB = "linux", "windows", "web"
+
+
+@dataclasses.dataclass(frozen=True)
+class Case:
+    """Everything known of one case; the table below, and run_web.py's, hold one a name.
+
+    `play(session)` plays it. `timed`: it times what the game does against the clock (the 4 s
+    race start pause, the 1 s crash pause, quitting within a second, traffic reaching the
+    player), so CTest runs it alone. `xvfb`: options for its X server beyond the usual ones (a
+    later -screen 0 replaces the usual screen). `desktop`: (window manager, dock height) to run
+    on that X server, or None for a bare one. `platforms`: the builds it plays, each a list
+    that CMake reads through --list: LINUX (tests/e2e), WINDOWS (the zip under Wine,
+    tests/windows), WEB (run_web.py's cases)."""
+    play: object
+    timed: bool = False
+    xvfb: tuple = ()
+    desktop: object = None
+    platforms: frozenset = frozenset({LINUX})
+
+
+def screen(width, height, depth=24, number=0):
+    """Xvfb's options for screen `number` of `width` by `height` pixels of `depth` bits."""
+    return ("-screen", str(number), f"{width}x{height}x{depth}")
+
+
+LINUX_AND_WINDOWS = frozenset({LINUX, WINDOWS})
+WINDOWS_ONLY = frozenset({WINDOWS})
+OPENBOX = ("openbox", DOCK_HEIGHT)
+# Only the font that the X server has built in: as on a machine without xfonts-base.
+BUILT_IN_FONT_ONLY = ("-fp", "built-ins")
 
 CASES = {
-    "window": case_window,
-    "title_screen": case_title_screen,
-    "race_start": case_race_start,
-    "steering": case_steering,
-    "crash": case_crash,
-    "quit_close_on_title": case_close_on_title,
-    "quit_close_in_start_pause": case_close_in_start_pause,
-    "quit_sigterm_in_race": signal_in_race(signal.SIGTERM, "SIGTERM during a race"),
-    "quit_sigint_on_title": case_sigint_on_title,
-    "failures_missing": failure_case("missing"),
-    "failures_truncated": failure_case("truncated"),
-    "failures_garbage": failure_case("garbage"),
-    "failures_cars_and_audio": failure_case("cars_and_audio"),
-    "failure_without_x_fonts": case_failure_without_x_fonts,
-    "failure_box_through_zenity": case_failure_box_through_zenity,
-    "quit_sighup_in_race": signal_in_race(signal.SIGHUP,
-                                          "SIGHUP (the terminal closing) during a race"),
-    "quit_sigpipe_report_to_gone_stderr": case_sigpipe_report_to_gone_stderr,
-    "key_flood": case_key_flood,
-    "display_none": case_display_none,
-    "display_dead": case_display_dead,
-    "display_depth30": case_display_depth30,
-    "display_depth16": case_display_depth16,
-    "display_depth8": case_display_depth8,
-    "desktop_focus_flood": case_focus_flood,
-    "desktop_second_screen": case_second_screen,
-    "desktop_quit_while_box_up": table_case(lambda: QUIT_SIGNALS, quit_while_box_up,
-                                            "quit signal(s)"),
-    "desktop_display_lost": table_case(lambda: DISPLAY_LOSS_MODES, display_lost, "mode(s)"),
+    "window": Case(case_window, platforms=LINUX_AND_WINDOWS),
+    "title_screen": Case(case_title_screen, platforms=LINUX_AND_WINDOWS),
+    "race_start": Case(case_race_start, timed=True, platforms=LINUX_AND_WINDOWS),
+    "steering": Case(case_steering, timed=True, platforms=LINUX_AND_WINDOWS),
+    "crash": Case(case_crash, timed=True, platforms=LINUX_AND_WINDOWS),
+    "quit_close_on_title": Case(case_close_on_title, timed=True, platforms=LINUX_AND_WINDOWS),
+    "quit_close_in_start_pause": Case(case_close_in_start_pause, timed=True),
+    "quit_sigterm_in_race": Case(signal_in_race(signal.SIGTERM, "SIGTERM during a race"),
+                                 timed=True),
+    "quit_sigint_on_title": Case(case_sigint_on_title, timed=True),
+    "failures_missing": Case(failure_case("missing"), platforms=LINUX_AND_WINDOWS),
+    "failures_truncated": Case(failure_case("truncated")),
+    "failures_garbage": Case(failure_case("garbage")),
+    "failures_cars_and_audio": Case(failure_case("cars_and_audio"),
+                                    platforms=LINUX_AND_WINDOWS),
+    "failure_without_x_fonts": Case(case_failure_without_x_fonts, xvfb=BUILT_IN_FONT_ONLY),
+    "failure_box_through_zenity": Case(case_failure_box_through_zenity,
+                                       xvfb=BUILT_IN_FONT_ONLY),
+    "quit_sighup_in_race": Case(signal_in_race(signal.SIGHUP,
+                                               "SIGHUP (the terminal closing) during a race"),
+                                timed=True),
+    "quit_sigpipe_report_to_gone_stderr": Case(case_sigpipe_report_to_gone_stderr),
+    "failure_streams_closed": Case(table_case(lambda: CLOSED_STREAMS,
+                                              failure_with_streams_closed, "start(s)")),
+    "key_flood": Case(case_key_flood, timed=True),
+    "display_none": Case(case_display_none),
+    "display_dead": Case(case_display_dead),
+    "display_depth30": Case(case_display_depth30, timed=True, xvfb=screen(480, 800, 30)),
+    "display_depth16": Case(case_display_depth16, timed=True, xvfb=screen(480, 800, 16)),
+    # Wide enough for the failure report's message box.
+    "display_depth8": Case(case_display_depth8, xvfb=screen(1280, 1024, 8)),
+    "desktop_focus_flood": Case(case_focus_flood, timed=True),
+    # Two screens, the second of another size than the first.
+    "desktop_second_screen": Case(case_second_screen, timed=True,
+                                  xvfb=screen(1024, 900, number=1)),
+    "desktop_quit_while_box_up": Case(table_case(lambda: QUIT_SIGNALS, quit_while_box_up,
+                                                 "quit signal(s)"), timed=True),
+    "desktop_display_lost": Case(table_case(lambda: DISPLAY_LOSS_MODES, display_lost,
+                                            "mode(s)"), timed=True),
+    "fit_1366x768_openbox": Case(fit_case(1366, 768), xvfb=screen(1366, 768), desktop=OPENBOX),
+    "fit_1280x720_openbox": Case(fit_case(1280, 720), xvfb=screen(1280, 720), desktop=OPENBOX),
+    "fit_1920x1080_openbox": Case(fit_case(1920, 1080), xvfb=screen(1920, 1080),
+                                  desktop=OPENBOX),
+    "resize_larger": Case(resize_case(600, 1000)),
+    # On Wayland compositors (wayland.py): weston's output is a window on the Xvfb.
+    "wayland_weston_1366x768": Case(wayland.case_weston(1366, 768, 1), xvfb=screen(1366, 768)),
+    "wayland_weston_1280x720": Case(wayland.case_weston(1280, 720, 1), xvfb=screen(1280, 720)),
+    "wayland_weston_close": Case(wayland.case_weston_close, xvfb=screen(1366, 768)),
+    "wayland_weston_lost_in_race": Case(wayland.case_weston_lost_in_race,
+                                        xvfb=screen(1366, 768)),
+    "wayland_weston_seatless": Case(wayland.case_weston_seatless),
+    "wayland_sway_floating": Case(wayland.case_sway(floating=True)),
+    "wayland_sway_tiled": Case(wayland.case_sway(floating=False)),
+    "wayland_sway_close": Case(wayland.case_sway_close),
+    "resize_smaller": Case(resize_case(480, 700)),
+    "resize_undone_bounce": Case(table_case(lambda: undone_resize_rows(RESIZE_BOUNCE),
+                                            undone_resize, "moment(s)"), timed=True),
+    "resize_undone_flood": Case(table_case(lambda: undone_resize_rows(RESIZE_FLOOD),
+                                           undone_resize, "moment(s)"), timed=True),
+    "fit_3840x2160_dpi144_openbox": Case(fit_case(3840, 2160, dpi=144, exactly=(720, 1200)),
+                                         xvfb=screen(3840, 2160), desktop=OPENBOX),
+    "fit_3840x2160_dpi192_openbox": Case(fit_case(3840, 2160, dpi=192, exactly=(960, 1600)),
+                                         xvfb=screen(3840, 2160), desktop=OPENBOX),
+    # Too short for 2x: as tall as the work area allows.
+    "fit_1920x1080_dpi192_openbox": Case(fit_case(1920, 1080, dpi=192), xvfb=screen(1920, 1080),
+                                         desktop=OPENBOX),
+    # 100 %, said outright: the window and its title screen as where nothing is said (whose
+    # race fit_1920x1080_openbox plays).
+    "fit_1920x1080_dpi96_openbox": Case(fit_case(1920, 1080, dpi=96, exactly=(480, 800),
+                                                 race=False),
+                                        xvfb=screen(1920, 1080), desktop=OPENBOX),
+    "fit_wine_1366x768": Case(wine_fit_case((1366, 768), 96), xvfb=screen(1366, 768),
+                              platforms=WINDOWS_ONLY),
+    "fit_wine_1366x768_dpi144": Case(wine_fit_case((1366, 768), 144), xvfb=screen(1366, 768),
+                                     platforms=WINDOWS_ONLY),
+    "fit_wine_1920x1440_dpi144": Case(wine_fit_case((1920, 1440), 144, exactly=(720, 1200)),
+                                      xvfb=screen(1920, 1440), platforms=WINDOWS_ONLY),
+    "fit_wine_1366x768_openbox": Case(wine_fit_case((1366, 768), 96), xvfb=screen(1366, 768),
+                                      desktop=OPENBOX, platforms=WINDOWS_ONLY),
+    "fit_wine_1366x768_dpi144_openbox": Case(wine_fit_case((1366, 768), 144),
+                                             xvfb=screen(1366, 768), desktop=OPENBOX,
+                                             platforms=WINDOWS_ONLY),
 }
 
 
-XVFB_ARGS.update(FIT_XVFB_ARGS)
-CASES.update(FIT_CASES)
-
-
-# Cases that time what the game does against the clock (the 4 s race start pause, the 1 s
-# crash pause, quitting within a second, traffic reaching the player): CTest runs them one at
-# a time.
-TIMED_CASES = {
-    "race_start", "steering", "crash", "quit_close_on_title", "quit_close_in_start_pause",
-    "quit_sigterm_in_race", "quit_sigint_on_title", "quit_sighup_in_race", "key_flood",
-    "display_depth30", "display_depth16", "desktop_focus_flood", "desktop_quit_while_box_up",
-    "desktop_display_lost", "desktop_second_screen",
-}
-
-
-def list_cases(cases, timed, which):
-    """Prints the names of the `which` ("timed" or "untimed") cases, one a line, for CMake."""
-    for name in cases:
-        if name in WINE_FIT_CASES:
-            continue
-        if (name in timed) == (which == "timed"):
+def list_cases(cases, which, native=LINUX):
+    """Prints, one a line for CMake, the names of the cases of `cases` that `which` asks for:
+    "timed" or "untimed", those of the script's `native` platform that are timed or not;
+    "windows", those of the Windows build."""
+    if which not in ("timed", "untimed", WINDOWS):
+        print(f"--list takes timed, untimed or {WINDOWS}, not {which!r}", file=sys.stderr)
+        return 2
+    platform = WINDOWS if which == WINDOWS else native
+    for name, case in cases.items():
+        if platform in case.platforms and (which == WINDOWS or case.timed == (which == "timed")):
             print(name)
     return 0
 
@@ -1658,7 +1868,7 @@ def _interrupt(number, _frame):
 
 def main():
     if sys.argv[1:2] == ["--list"]:
-        return list_cases(CASES, TIMED_CASES, sys.argv[2])
+        return list_cases(CASES, sys.argv[2])
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--game", required=True)
@@ -1673,15 +1883,18 @@ def main():
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--deadline", type=int, default=100,
                         help="seconds after which the case gives up and cleans up")
-    parser.add_argument("case", choices=sorted({**CASES, **WINE_FIT_CASES}))
+    parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
+    case = CASES[args.case]
+    platform = WINDOWS if args.wine else LINUX
+    if platform not in case.platforms:
+        parser.error(f"{args.case} is not a case of the {platform} build")
     return run_case(
-        args.case, {**CASES, **WINE_FIT_CASES}[args.case], args.artifacts, args.deadline,
+        args.case, case.play, args.artifacts, args.deadline,
         lambda: Session(harness.Launch(os.path.abspath(args.game), args.wine,
                                        [os.path.abspath(p) for p in args.preload]),
                         os.path.abspath(args.assets), os.path.abspath(args.artifacts),
-                        XVFB_ARGS.get(args.case, ()), FIT_DESKTOPS.get(args.case),
-                        args.scaler and os.path.abspath(args.scaler)))
+                        case.xvfb, case.desktop, args.scaler and os.path.abspath(args.scaler)))
 
 
 def run_case(name, case, artifacts, deadline, open_session):

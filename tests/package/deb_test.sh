@@ -28,6 +28,10 @@ for package in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf
 done
 check "Recommends names xfonts-base (the failure message box's fonts)" \
   grep -qx xfonts-base < <(names "$(field Recommends)")
+# A Wayland compositor that draws no title bars (GNOME's) leaves SDL's window without one,
+# and without a close button, unless a libdecor plugin is there.
+check "Recommends names a libdecor plugin (the title bar on Wayland)" \
+  grep -q '^libdecor-0-plugin-1-' < <(tr ',|' '\n\n' <<<"$(field Recommends)" | sed 's/^ *//; s/ .*//')
 check "every description line is shorter than 80 characters" \
   bash -c "! dpkg-deb -f '$deb' Description | awk 'length > 79' | grep -q ."
 

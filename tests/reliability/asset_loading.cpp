@@ -3,6 +3,7 @@
 #include "car.hpp"
 #include "fakes.hpp"
 #include "game.hpp"
+#include "startup_assets.hpp"
 
 #include <SDL_timer.h>
 
@@ -42,13 +43,13 @@ void load_through_the_game(Loader loader, Screen& screen) {
 
 const std::vector<AssetSlot>& asset_slots() {
     static const std::vector<AssetSlot> slots = {
-        {"assets/menu_car.png", FileKind::png, Reader::picture, Loader::game},
-        {"assets/race.wav", FileKind::wav, Reader::music, Loader::game},
-        {"assets/NanumGothicCoding-Bold.ttf", FileKind::font, Reader::font, Loader::game},
-        {"assets/crash.png", FileKind::png, Reader::picture, Loader::game},
-        {"assets/crash.wav", FileKind::wav, Reader::sound, Loader::game},
-        {"assets/collision.wav", FileKind::wav, Reader::sound, Loader::game},
-        {"assets/engine.wav", FileKind::wav, Reader::sound, Loader::game},
+        {startup_assets::title_picture, FileKind::png, Reader::picture, Loader::game},
+        {startup_assets::race_music, FileKind::wav, Reader::music, Loader::game},
+        {startup_assets::font, FileKind::font, Reader::font, Loader::game},
+        {startup_assets::crash_picture, FileKind::png, Reader::picture, Loader::game},
+        {startup_assets::crash_sound, FileKind::wav, Reader::sound, Loader::game},
+        {startup_assets::collision_sound, FileKind::wav, Reader::sound, Loader::game},
+        {startup_assets::engine_sound, FileKind::wav, Reader::sound, Loader::game},
         {"assets/car/car_07.png", FileKind::png, Reader::picture, Loader::car_picture},
     };
     return slots;

@@ -10,11 +10,13 @@
 #include "picture.hpp"
 #include "screen.hpp"
 #include "sound.hpp"
+#include "startup_assets.hpp"
 
 #include <SDL_events.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The largest damaged headers ask for terabytes. Where the allocation fails,
 // the game must see a null pointer as it does without the sanitizer, not the
@@ -160,6 +163,18 @@ TEST(DamagedAssets, AtLeastFiveHundredVariantsInAllFromAFixedSeed) {
     }
     std::cout << "damaged variants in all: " << total << std::endl;
     EXPECT_GE(total, 500u);
+}
+
+// The slots follow the game's own list: a file the game comes to read as it
+// starts is damaged here too (and in hostile_assets_test, from the same slots).
+TEST(DamagedAssets, EveryStartUpFileOfTheGameHasASlot) {
+    const std::vector<AssetSlot>& slots = asset_slots();
+    for (const char* file : startup_assets::files) {
+        const bool slotted = std::any_of(slots.begin(), slots.end(), [&](const AssetSlot& slot) {
+            return slot.loader == Loader::game && std::string(slot.relative) == file;
+        });
+        EXPECT_TRUE(slotted) << file << " is read as the game starts but has no slot";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "asset_root.hpp"
 
 #include "sdl_deleter.hpp"
+#include "startup_assets.hpp"
 
 #include <SDL_image.h>
 #include <SDL_surface.h>
@@ -89,16 +90,15 @@ std::string AssetRoot::path(const std::string& relative) const {
 }
 
 void AssetRoot::fill_small() const {
-    make_directory("assets/car");
-    write_png("assets/menu_car.png", 400, 270, {20, 60, 200, 255});
-    write_png("assets/crash.png", 60, 61, {250, 200, 0, 255});
-    write_wav("assets/race.wav");
-    write_wav("assets/crash.wav");
-    write_wav("assets/collision.wav");
-    write_wav("assets/engine.wav");
-    fs::copy_file(real_assets_dir() / "NanumGothicCoding-Bold.ttf",
-                  dir_ / "assets/NanumGothicCoding-Bold.ttf");
-    write_png("assets/car/car_01.png", 50, 100);
+    make_directory(startup_assets::car_directory);
+    write_png(startup_assets::title_picture, 400, 270, {20, 60, 200, 255});
+    write_png(startup_assets::crash_picture, 60, 61, {250, 200, 0, 255});
+    write_wav(startup_assets::race_music);
+    write_wav(startup_assets::crash_sound);
+    write_wav(startup_assets::collision_sound);
+    write_wav(startup_assets::engine_sound);
+    fs::copy_file(real_assets_dir().parent_path() / startup_assets::font, dir_ / startup_assets::font);
+    write_png(std::string(startup_assets::car_directory) + "/car_01.png", 50, 100);
 }
 
 void AssetRoot::write_png(const std::string& relative, int width, int height,

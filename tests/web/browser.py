@@ -74,6 +74,76 @@ AUDIO_TAP = """
 })();
 """
 
+# Before the page's own scripts, in every frame: what the page does, stamped with
+# performance.now(): each present (a putImageData on a canvas), each change of visibility and
+# each message taken, each change of an audio context's state, and every error reported on
+# the console or left uncaught. At each change of visibility and each message the canvas is
+# copied as it is then, before the page's own handlers run.
+PAGE_LOG = """
+(function () {
+  var log = window.rcgLog = {presents: [], visibility: [], messages: [], sound: [],
+                             errors: [], canvasAt: []};
+  function canvasNow() {
+    var canvas = document.getElementById('canvas');
+    if (!canvas || !canvas.width) { return ''; }
+    var data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    var sum = 0;
+    for (var i = 0; i < data.length; i += 4) {
+      sum = (sum * 31 + data[i] * 7 + data[i + 1] * 3 + data[i + 2]) % 1000000007;
+    }
+    return canvas.width + 'x' + canvas.height + ':' + sum;
+  }
+  var put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function () {
+    log.presents.push(performance.now());
+    return put.apply(this, arguments);
+  };
+  document.addEventListener('visibilitychange', function () {
+    log.visibility.push([performance.now(), document.visibilityState]);
+    log.canvasAt.push([performance.now(), document.visibilityState, canvasNow()]);
+  });
+  window.addEventListener('message', function (event) {
+    log.messages.push([performance.now(), JSON.stringify(event.data)]);
+    log.canvasAt.push([performance.now(), 'message', canvasNow()]);
+  });
+  var Context = window.AudioContext;
+  if (Context) {
+    window.AudioContext = function () {
+      var context = new (Function.prototype.bind.apply(Context, [null].concat(
+        Array.prototype.slice.call(arguments))))();
+      context.addEventListener('statechange', function () {
+        log.sound.push([performance.now(), context.state]);
+      });
+      return context;
+    };
+    window.AudioContext.prototype = Context.prototype;
+  }
+  var error = console.error;
+  console.error = function () {
+    log.errors.push(Array.prototype.join.call(arguments, ' '));
+    return error.apply(this, arguments);
+  };
+  window.addEventListener('error', function (event) { log.errors.push(String(event.message)); });
+  window.rcgCanvasNow = canvasNow;
+})();
+"""
+
+# A game site's page: a paragraph, the game in a frame of the given size (from another
+# origin), and enough below it that the page scrolls. It notes the keys it is given.
+HOST_PAGE = """<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>A game site</title>
+<style>body {{ margin: 0; font: 16px sans-serif; background: #fff; }}
+#game-frame {{ display: block; border: 0; width: {width}px; height: {height}px; }}
+#below {{ height: 2000px; background: #ddd; }}</style></head>
+<body><p id="above">A game site's page, with the game in a frame:</p>
+<iframe id="game-frame" src="{src}" allow="autoplay; fullscreen"></iframe>
+<div id="below">More of the site.</div>
+<script>
+window.rcgHostKeys = [];
+addEventListener('keydown', function (event) {{ rcgHostKeys.push(event.code); }});
+</script></body></html>
+"""
+
 # Resolves to the loudest sample (on the 16-bit scale) heard over `seconds`.
 READ_PEAK = """
 var seconds = arguments[0], done = arguments[arguments.length - 1];
@@ -338,23 +408,33 @@ class TouchScreen(Keyboard):
 class WebGame(Keyboard):
     """The game in one Chromium tab."""
 
-    def __init__(self, session, site_dir, bits_per_second=None, gamepad=False, screen=None):
+    def __init__(self, session, site_dir, bits_per_second=None, gamepad=False, frame=None,
+                 screen=None):
         """With `bits_per_second`, the tab's network is throttled to that rate (both ways, 40 ms
         latency) from before the page is fetched. With `gamepad`, the page has the fake gamepad
-        (not yet plugged in). With `screen` (width, height), the tab is a phone or a tablet of
-        that size in CSS pixels, with a touch screen, from before the page is fetched."""
+        (not yet plugged in). With `frame` (width, height), the tab shows a game site's page
+        (HOST_PAGE, served from another origin) that frames the game at that size, and the
+        driver works in the frame (in_host() for the host page). With `screen` (width, height),
+        the tab is a phone or a tablet of that size in CSS pixels, with a touch screen, from
+        before the page is fetched."""
         self.session = session
         self.server = Server(site_dir)
+        self.host = None
         self.profile = tempfile.mkdtemp(prefix="profile-", dir=session.temp)
+        # The frame from another origin runs in the host page's renderer, so that the scripts
+        # added before the page's own run in it too; it stays cross-origin all the same.
+        flags = [DESKTOP_AUTOPLAY_POLICY] + (["--disable-site-isolation-trials"] if frame else [])
         try:
             super().__init__(start_chromium(self.profile,
                                             os.path.join(session.temp, "chromedriver.log"),
-                                            [DESKTOP_AUTOPLAY_POLICY]))
+                                            flags))
         except BaseException:
             self.server.stop()
             raise
         try:
             self.driver.set_script_timeout(30)
+            self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": PAGE_LOG})
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                         {"source": AUDIO_TAP})
             if gamepad:
@@ -369,11 +449,37 @@ class WebGame(Keyboard):
                 self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
                     "offline": False, "latency": 40, "downloadThroughput": bits_per_second / 8,
                     "uploadThroughput": bits_per_second / 8})
-            self.driver.get(self.server.url)
+            if frame:
+                self.open_host_page(*frame)
+            else:
+                self.driver.get(self.server.url)
         except BaseException:
             self.quit()
             raise
         self.audio = PageAudio(self)
+
+    def open_host_page(self, width, height):
+        host_dir = tempfile.mkdtemp(prefix="host-", dir=self.session.temp)
+        # localhost and 127.0.0.1 on two ports: two origins, as a site and its game's host.
+        src = self.server.url.replace("127.0.0.1", "localhost")
+        with open(os.path.join(host_dir, "index.html"), "w") as page:
+            page.write(HOST_PAGE.format(width=width, height=height, src=src))
+        self.host = Server(host_dir)
+        self.driver.get(self.host.url)
+        self.in_frame()
+
+    def in_frame(self):
+        """The driver's scripts and screenshots work in the game's frame from now on."""
+        self.driver.switch_to.default_content()
+        self.driver.switch_to.frame(self.driver.find_element("id", "game-frame"))
+
+    def in_host(self):
+        """The driver's scripts work in the host page from now on."""
+        self.driver.switch_to.default_content()
+
+    def log(self, what):
+        """One list of what PAGE_LOG notes in the current page."""
+        return self.driver.execute_script("return rcgLog[arguments[0]]", what)
 
     # -- the page
 
@@ -426,6 +532,9 @@ class WebGame(Keyboard):
         finally:
             self.server.stop()
             self.server = None
+            if self.host:
+                self.host.stop()
+                self.host = None
 
     stop = quit
 
@@ -551,6 +660,12 @@ class WebSession(harness.Session):
         """The game on a phone or a tablet of `screen` (width, height) CSS pixels, played by
         touch alone."""
         game = TouchWebGame(self, self.site, screen=screen)
+        self.games.append(game)
+        return game
+
+    def open_framed_game(self, width, height):
+        """The game in a frame of `width` x `height` on a game site's page (WebGame)."""
+        game = WebGame(self, self.site, frame=(width, height))
         self.games.append(game)
         return game
 

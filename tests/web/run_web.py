@@ -19,7 +19,9 @@ import time
 
 sys.dont_write_bytecode = True  # leave no __pycache__ beside the sources
 import browser  # noqa: E402  (puts tests/e2e on the path)
+import sharpness  # noqa: E402
 from browser import WebSession, check, fail, wait_until  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from harness import SILENCE_PEAK, TITLE  # noqa: E402
 import run_e2e  # noqa: E402
 import screens  # noqa: E402
@@ -40,8 +42,15 @@ def open_at_title(session, site=None):
 
 def case_page(session):
     """The page around the game: its title, the canvas centred on a dark page, the controls
-    line under it, the focus on the canvas, and no scrolling by the game's keys."""
+    line under it where the window has room for both, the focus on the canvas, and no
+    scrolling by the game's keys."""
     game, _ = open_at_title(session)
+    game.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 800, "height": 1000, "deviceScaleFactor": 1, "mobile": False})
+    shown = wait_until(lambda: game.script(
+        "return window.innerHeight == 1000 && "
+        "getComputedStyle(document.getElementById('controls')).display != 'none'"), 5, 0.1)
+    check(shown, "in an 800 x 1000 viewport: the controls line", "shown", "hidden", None)
     check(game.script("return document.title") == TITLE, "the page's title", f'"{TITLE}"',
           f'"{game.script("return document.title")}"')
     layout = game.script("""
@@ -127,19 +136,25 @@ def case_loading_progress(session):
 
 
 def check_keys_do_not_scroll(game, when):
-    """In a window too short for the page, so that it can scroll, the game's keys must not
-    scroll it."""
-    game.driver.set_window_size(800, 500)
-    wait_until(lambda: game.script("return window.innerHeight") < 700, 5)
-    check(game.script("return document.documentElement.scrollHeight > window.innerHeight"),
-          "the short window can scroll", "a page taller than the window", "not", None)
-    game.script("window.scrollTo(0, 0)")
-    for key in ("Down", "space", "Up", "Left", "Right"):
-        game.tap(key)
-        time.sleep(0.3)
-        scrolled = game.script("return window.scrollY")
-        check(scrolled == 0, f"{when}: {key} does not scroll the page", "window.scrollY 0",
-              f"{scrolled}")
+    """On a page made taller than its window (an element far below the game), so that it can
+    scroll, the game's keys must not scroll it."""
+    game.script("""
+        var below = document.createElement('div');
+        below.id = 'rcg-test-below';
+        below.style.cssText = 'position: absolute; top: 0; width: 1px; height: 3000px';
+        document.body.appendChild(below);""")
+    try:
+        check(game.script("return document.documentElement.scrollHeight > window.innerHeight"),
+              "the page can scroll", "a page taller than the window", "not", None)
+        game.script("window.scrollTo(0, 0)")
+        for key in ("Down", "space", "Up", "Left", "Right"):
+            game.tap(key)
+            time.sleep(0.3)
+            scrolled = game.script("return window.scrollY")
+            check(scrolled == 0, f"{when}: {key} does not scroll the page", "window.scrollY 0",
+                  f"{scrolled}")
+    finally:
+        game.script("document.getElementById('rcg-test-below').remove()")
 
 
 def case_title_screen(session):
@@ -775,31 +790,336 @@ def case_touch_audio(session):
           f"after a tap on Start and again after a tap on Up, peak {peak}")
 
 
+# On a game site: framed, hidden, paused
+
+
+# Frames of a game site's page, from the game's own shape to one smaller than it.
+FRAME_SIZES = [(480, 800), (360, 600), (300, 500)]
+
+READ_FRAME_LAYOUT = """
+var canvas = document.getElementById('canvas').getBoundingClientRect();
+var controls = document.getElementById('controls');
+var line = controls.getBoundingClientRect();
+return {width: canvas.width, height: canvas.height, left: canvas.left, top: canvas.top,
+        right: canvas.right, bottom: canvas.bottom, innerWidth: innerWidth,
+        innerHeight: innerHeight, scrollWidth: document.documentElement.scrollWidth,
+        scrollHeight: document.documentElement.scrollHeight,
+        controlsShown: getComputedStyle(controls).display !== 'none',
+        controlsBottom: line.bottom, controlsRight: line.right};
+"""
+
+
+def check_no_errors(game, where):
+    errors = game.log("errors")
+    check(not errors, f"{where}: the console", "no error", f"{errors}")
+
+
+def check_framed_layout(game, width, height, where):
+    """The canvas as large as fits the frame in its shape, wholly inside it, and nothing that
+    would scroll; the controls line, where shown, inside the frame as well."""
+    layout = game.script(READ_FRAME_LAYOUT)
+    check((layout["innerWidth"], layout["innerHeight"]) == (width, height), f"{where}: the frame",
+          f"{width} x {height}", f'{layout["innerWidth"]} x {layout["innerHeight"]}')
+    largest = min(1.0, width / 480, height / 800)
+    check(abs(layout["width"] - 480 * largest) <= 1 and abs(layout["height"] - 800 * largest) <= 1,
+          f"{where}: the canvas as large as fits", f"{480 * largest:.0f} x {800 * largest:.0f}",
+          f'{layout["width"]} x {layout["height"]}')
+    check(layout["left"] >= 0 and layout["top"] >= 0 and layout["right"] <= width and
+          layout["bottom"] <= height, f"{where}: the canvas inside the frame",
+          f"inside (0, 0)-({width}, {height})",
+          f'({layout["left"]}, {layout["top"]})-({layout["right"]}, {layout["bottom"]})')
+    check(layout["scrollWidth"] <= width and layout["scrollHeight"] <= height,
+          f"{where}: no scroll bar", f"the page within {width} x {height}",
+          f'{layout["scrollWidth"]} x {layout["scrollHeight"]}')
+    check(not layout["controlsShown"] or (layout["controlsBottom"] <= height and
+                                          layout["controlsRight"] <= width),
+          f"{where}: the controls line", "hidden, or wholly inside the frame",
+          f'shown down to y = {layout["controlsBottom"]}')
+    return layout
+
+
+def back_to_the_top(game):
+    """Scrolls the host page back to its top once the scroll that its keys started (which the
+    browser animates) has ended: two reads 0.2 s apart agree."""
+    last = [None]
+
+    def settled():
+        previous, last[0] = last[0], game.script("return window.scrollY")
+        return previous is not None and previous == last[0]
+    wait_until(settled, 5, 0.2)
+    game.script("window.scrollTo(0, 0)")
+    check(game.script("return window.scrollY") == 0, "the host page", "back at its top",
+          f'at {game.script("return window.scrollY")}')
+
+
+def host_scroll(game):
+    game.in_host()
+    try:
+        return game.script("return window.scrollY")
+    finally:
+        game.in_frame()
+
+
+def case_framed(session):
+    """The game in a frame of a game site's page, from another origin, at 480 x 800, 360 x 600
+    and 300 x 500: it takes no focus as it loads (the host page keeps its keys: Down scrolls it,
+    Space there starts nothing), it takes the keys once clicked, and then the game's keys scroll
+    neither the host page nor the frame; the canvas as large as fits, no scroll bar."""
+    for width, height in FRAME_SIZES:
+        where = f"a {width} x {height} frame"
+        game = session.open_framed_game(width, height)
+        game.find_canvas()
+        run_e2e.wait_for_title(session, game, score=0, timeout=30)
+        game.in_host()
+        focus = game.script("return document.activeElement.tagName")
+        check(focus == "BODY", f"{where}: as the game loads, the host page's focus",
+              "on the host page's body, not on the frame", f"on {focus}")
+        check(game.script("return window.scrollY") == 0, f"{where}: the host page as the game "
+              "loads", "not scrolled", f'scrolled to {game.script("return window.scrollY")}')
+        game.tap("space")
+        back_to_the_top(game)
+        game.tap("Down")
+        scrolled = wait_until(lambda: game.script("return window.scrollY") > 0, 5, 0.05)
+        keys = game.script("return rcgHostKeys")
+        check(scrolled and keys == ["Space", "ArrowDown"], f"{where}: Space and Down before any "
+              "click", "the host page's: Down scrolls it", f"keys {keys}, scrolled {scrolled}")
+        back_to_the_top(game)
+        game.in_frame()
+        page = game.page_screenshot(f"framed-{width}x{height}")
+        sound = game.audio.sdl_context_state()
+        check(sound == "suspended", f"{where}: Space on the host page", "nothing in the game "
+              "(its sound not started)", f"the game's audio context {sound!r}")
+        run_e2e.wait_for_title(session, game, score=0, timeout=5)
+        layout = check_framed_layout(game, width, height, where)
+
+        game.in_host()
+        frame = game.driver.find_element("id", "game-frame")
+        ActionChains(game.driver).move_to_element(frame).click().perform()
+        game.in_frame()
+        focus = wait_until(lambda: game.script("return document.activeElement.id") == "canvas",
+                           5, 0.05)
+        check(focus, f"{where}: a click into the frame", "gives the canvas the keyboard focus",
+              f'{game.script("return document.activeElement.id")!r}')
+        for key in ("Down", "Up", "Left", "Right", "space"):
+            game.tap(key)
+        state = wait_until(lambda: game.audio.sdl_context_state() == "running", 5, 0.05)
+        check(state, f"{where}: the keys after the click", "the game's (Space starts its sound)",
+              f"the game's audio context {game.audio.sdl_context_state()!r}")
+        frame_scrolled = game.script("return [window.scrollX, window.scrollY]")
+        host_scrolled = host_scroll(game)
+        check(frame_scrolled == [0, 0] and host_scrolled == 0,
+              f"{where}: the game's keys", "scroll neither the frame nor the host page",
+              f"frame at {frame_scrolled}, host page at {host_scrolled}")
+        game.in_host()
+        keys = game.script("return rcgHostKeys")
+        check(keys.count("ArrowDown") <= 2 and "ArrowLeft" not in keys, f"{where}: after the click",
+              "the keys go to the game, not the host page", f"the host page took {keys}")
+        game.in_frame()
+        check_no_errors(game, where)
+        game.quit()
+        print(f"  {where}: canvas {layout['width']} x {layout['height']}, controls "
+              f"{'shown' if layout['controlsShown'] else 'hidden'}; page screenshot: {page}")
+
+
+def presents_between(game, start, end):
+    return [t for t in game.log("presents") if start < t < end]
+
+
+def wait_for_frames_flowing(game, timeout):
+    """Until the game presents at its rate (a race, or the title screen), by the page's stamps."""
+    def flowing():
+        now = game.script("return performance.now()")
+        return len(presents_between(game, now - 500, now)) >= 20
+    check(wait_until(flowing, timeout, 0.1), "frames", "presented at 60 a second",
+          f"{len(game.log('presents'))} presents in all")
+
+
+def check_stopped_and_silent(game, since, until, what):
+    """No present from `since` to `until` (page times); the game's sound held within 2 s."""
+    during = presents_between(game, since, until)
+    check(not during, f"{what}: the game", "presents nothing",
+          f"{len(during)} presents over {(until - since) / 1000:.1f} s, at "
+          f"{[round(t - since, 1) for t in during]} ms; the page's visibility "
+          f"{game.log('visibility')}")
+    held = [t for t, state in game.log("sound") if t > since and state == "suspended"]
+    if game.audio.sdl_context_state() is not None and game.log("sound"):
+        check(held and held[0] - since <= 2000, f"{what}: the sound", "held within 2 s",
+              f"{game.log('sound')} (stopped at {since:.0f})")
+
+
+def check_goes_on_without_a_burst(game, since, what):
+    """Frames again, and in the first half second no more than that time holds."""
+    wait_for_frames_flowing(game, 10)
+    first = presents_between(game, since, since + 500)
+    check(len(first) <= 32, f"{what}: the first half second after", "at most 32 frames "
+          "(no catching up)", f"{len(first)}")
+
+
+def case_hidden_tab(session):
+    """With another tab in front, on the title screen and in a race, the game presents
+    nothing and its sound is held within 2 s; in front again, the race goes on from the same
+    picture (score and positions), with no burst of frames."""
+    game, _ = open_at_title(session)
+    game_tab = game.driver.current_window_handle
+    for when in ("title screen", "race"):
+        if when == "race":
+            game.tap("space")
+            state = wait_until(lambda: game.audio.sdl_context_state() == "running", 5, 0.05)
+            check(state, "Space", "starts the race and its sound", "the sound not started")
+            wait_for_frames_flowing(game, 15)
+        game.driver.switch_to.new_window("tab")
+        game.driver.get("about:blank")
+        behind_from = time.monotonic()
+        # Hidden for 2.5 s by the test's clock: longer than the 2 s the sound may take.
+        while time.monotonic() - behind_from < 2.5:
+            time.sleep(0.1)
+        game.driver.close()
+        game.driver.switch_to.window(game_tab)
+        shown = wait_until(lambda: len(game.log("visibility")) % 2 == 0 and
+                           game.log("visibility")[-1][1] == "visible", 5, 0.05)
+        check(shown, f"{when}: the game's tab", "hidden, then shown", f"{game.log('visibility')}")
+        (hidden_at, _), (shown_at, _) = game.log("visibility")[-2:]
+        what = f"{when}, hidden for {(shown_at - hidden_at) / 1000:.1f} s"
+        check_stopped_and_silent(game, hidden_at, shown_at, what)
+        at = [picture for t, state, picture in game.log("canvasAt") if state in
+              ("hidden", "visible")][-2:]
+        check(at[0] == at[1], f"{what}: the picture when shown again",
+              "the one presented last before it was hidden", f"{at}")
+        check_goes_on_without_a_burst(game, shown_at, what)
+        game.screenshot(f"after-hidden-{when.replace(' ', '-')}")
+        if when == "race":
+            state = wait_until(lambda: game.audio.sdl_context_state() == "running", 5, 0.05)
+            check(state, f"{what}: the sound", "going on once shown",
+                  f"{game.audio.sdl_context_state()!r}")
+        print(f"  {what}: no frame, sound {game.log('sound')[-2:]}")
+    check_no_errors(game, "after the hidden tab")
+
+
+def post_from_host(game, message):
+    game.in_host()
+    try:
+        game.script("document.getElementById('game-frame').contentWindow.postMessage("
+                    "arguments[0], '*')", message)
+    finally:
+        game.in_frame()
+
+
+def check_frames_go_on(game, since, what):
+    wait_until(lambda: game.script("return performance.now()") > since + 1000, 5, 0.05)
+    count = len(presents_between(game, since, since + 1000))
+    check(count >= 20, f"{what}", "ignored: the game goes on", f"{count} presents in 1 s")
+
+
+def case_pause_message(session):
+    """A game site's page pauses the game in its frame with {racingCarGame: 'pause'} and lets
+    it go on with {racingCarGame: 'resume'}: while paused, no frames, the same picture and the
+    sound held within 2 s. The same messages from another window than the host page, and
+    other messages, are ignored."""
+    game = session.open_framed_game(480, 800)
+    game.find_canvas()
+    run_e2e.wait_for_title(session, game, score=0, timeout=30)
+    for what, send in (
+            ("a pause from the frame's own window",
+             lambda: game.script("window.postMessage({racingCarGame: 'pause'}, '*')")),
+            ("another message from the host page",
+             lambda: post_from_host(game, {"racingCarGame": "stop"})),
+            ("a pause as a string from the host page",
+             lambda: post_from_host(game, "pause"))):
+        sent = len(game.log("messages"))
+        send()
+        wait_until(lambda: len(game.log("messages")) > sent, 5, 0.05)
+        check_frames_go_on(game, game.log("messages")[-1][0], what)
+
+    game.in_host()
+    ActionChains(game.driver).move_to_element(
+        game.driver.find_element("id", "game-frame")).click().perform()
+    game.in_frame()
+    game.tap("space")
+    wait_for_frames_flowing(game, 15)
+    sent = len(game.log("messages"))
+    post_from_host(game, {"racingCarGame": "pause"})
+    wait_until(lambda: len(game.log("messages")) > sent, 5, 0.05)
+    paused_at = game.log("messages")[-1][0]
+    # Paused for 2.5 s by the page's clock: longer than the 2 s the sound may take.
+    wait_until(lambda: game.script("return performance.now()") > paused_at + 2500, 10, 0.1)
+    picture = game.script("return rcgCanvasNow()")
+    resumed = len(game.log("messages"))
+    post_from_host(game, {"racingCarGame": "resume"})
+    wait_until(lambda: len(game.log("messages")) > resumed, 5, 0.05)
+    resumed_at = game.log("messages")[-1][0]
+    check_stopped_and_silent(game, paused_at, resumed_at, "paused by the host page")
+    before = [p for t, state, p in game.log("canvasAt") if state == "message"][-2]
+    check(before == picture, "paused by the host page: the picture",
+          "the same all through the pause", f"{before} at the pause, {picture} 2.5 s later")
+    check_goes_on_without_a_burst(game, resumed_at, "resumed by the host page")
+    state = wait_until(lambda: game.audio.sdl_context_state() == "running", 5, 0.05)
+    check(state, "resumed by the host page: the sound", "going on",
+          f"{game.audio.sdl_context_state()!r}")
+    check_no_errors(game, "after the pause")
+    print(f"  paused for {(resumed_at - paused_at) / 1000:.1f} s: no frame; "
+          f"sound {game.log('sound')[-2:]}")
+
+
+
+# Screens of 1, 2 and 3 device pixels to a CSS pixel.
+PIXEL_RATIOS = (1, 2, 3)
+# How many points the blend share round the score may exceed ratio 1's at 2 and 3.
+SHARPNESS_MARGIN = 0.5
+
+
+def case_sharpness(session):
+    """At devicePixelRatio 2 and 3 the game is shown as sharp as at 1: the share of blended
+    pixels round the score on the title screen, at the screen's own pixels, at most half a
+    point above ratio 1's."""
+    game, _ = open_at_title(session)
+    shares = {}
+    for ratio in PIXEL_RATIOS:
+        share, shot, width = sharpness.score_blend_share(game.driver, ratio)
+        path = game.session.next_path(f"score-at-ratio-{ratio}")
+        with open(path, "wb") as out:
+            out.write(shot)
+        check(width == 480, f"ratio {ratio}: the canvas", "480 CSS pixels wide", f"{width}")
+        shares[ratio] = 100 * share
+        print(f"  ratio {ratio}: {shares[ratio]:.1f} % of the pixels round the score blended "
+              f"({path})")
+    for ratio in PIXEL_RATIOS[1:]:
+        check(shares[ratio] <= shares[1] + SHARPNESS_MARGIN, f"ratio {ratio}: the score",
+              f"at most {shares[1] + SHARPNESS_MARGIN:.1f} % blended pixels (ratio 1's "
+              f"{shares[1]:.1f} % and {SHARPNESS_MARGIN} points)", f"{shares[ratio]:.1f} %")
+    run_e2e.wait_for_title(session, game, score=0, timeout=10)
+    game.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    check_no_errors(game, "after the ratios")
+
+
+def web_case(play, timed=False):
+    """A case of the web build (run_e2e.Case tells what `timed` asks of CTest)."""
+    return run_e2e.Case(play, timed=timed, platforms=frozenset({run_e2e.WEB}))
+
+
 CASES = {
-    "page": case_page,
-    "title_screen": case_title_screen,
-    "viewports": case_viewports,
-    "race_start": case_race_start,
-    "steering": case_steering,
-    "gamepad": case_gamepad,
-    "crash": case_crash,
-    "audio": case_audio,
-    "missing_menu_car": case_missing_menu_car,
-    "loading_progress": case_loading_progress,
-    "touch_layout": case_touch_layout,
-    "touch_race": case_touch_race,
-    "touch_audio": case_touch_audio,
+    "page": web_case(case_page),
+    "title_screen": web_case(case_title_screen),
+    "viewports": web_case(case_viewports),
+    "race_start": web_case(case_race_start, timed=True),
+    "steering": web_case(case_steering, timed=True),
+    "gamepad": web_case(case_gamepad, timed=True),
+    "crash": web_case(case_crash, timed=True),
+    "audio": web_case(case_audio, timed=True),
+    "missing_menu_car": web_case(case_missing_menu_car),
+    "loading_progress": web_case(case_loading_progress),
+    "framed": web_case(case_framed),
+    "hidden_tab": web_case(case_hidden_tab, timed=True),
+    "pause_message": web_case(case_pause_message, timed=True),
+    "sharpness": web_case(case_sharpness),
+    "touch_layout": web_case(case_touch_layout),
+    "touch_race": web_case(case_touch_race, timed=True),
+    "touch_audio": web_case(case_touch_audio, timed=True),
 }
-
-
-# Cases that time what the game does against the clock: CTest runs them one at a time.
-TIMED_CASES = {"race_start", "steering", "gamepad", "crash", "audio", "touch_race",
-               "touch_audio"}
 
 
 def main():
     if sys.argv[1:2] == ["--list"]:
-        return run_e2e.list_cases(CASES, TIMED_CASES, sys.argv[2])
+        return run_e2e.list_cases(CASES, sys.argv[2], native=run_e2e.WEB)
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--package", required=True, help="the web zip")
@@ -811,7 +1131,7 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     return run_e2e.run_case(
-        args.case, CASES[args.case], args.artifacts, args.deadline,
+        args.case, CASES[args.case].play, args.artifacts, args.deadline,
         lambda: WebSession(os.path.abspath(args.package), os.path.abspath(args.assets),
                            os.path.abspath(args.artifacts), args.file_packager))
 

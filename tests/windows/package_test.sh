@@ -23,16 +23,8 @@ need() {
 need racing-car-game.exe
 need README.txt
 for asset in $(cd "$source_dir" && find assets -type f | LC_ALL=C sort); do need "$asset"; done
-for licence in racing-car-game-LICENSE.txt NanumGothicCoding-LICENSE.txt SDL2-LICENSE.txt \
-    SDL2_image-LICENSE.txt SDL2_mixer-LICENSE.txt SDL2_ttf-LICENSE.txt FreeType-FTL.TXT; do
-  need "licenses/$licence"
-done
-grep -q "This software is provided 'as-is'" "$folder/licenses/SDL2-LICENSE.txt" ||
-  { echo "licenses/SDL2-LICENSE.txt is not SDL's zlib licence"; problems=$((problems + 1)); }
-grep -q "FreeType Project LICENSE" "$folder/licenses/FreeType-FTL.TXT" ||
-  { echo "licenses/FreeType-FTL.TXT is not the FreeType Licence"; problems=$((problems + 1)); }
-grep -q "SIL OPEN FONT LICENSE" "$folder/licenses/NanumGothicCoding-LICENSE.txt" ||
-  { echo "licenses/NanumGothicCoding-LICENSE.txt is not the OFL"; problems=$((problems + 1)); }
+"$source_dir/tests/package/zip_licences_test.sh" "$zip" "racing-car-game-$version" ||
+  problems=$((problems + 1))
 for topic in "SmartScreen" "Run anyway" "Arrow keys" "Space" "racing-car-game.exe"; do
   grep -q "$topic" "$folder/README.txt" || { echo "README.txt does not mention '$topic'"; problems=$((problems + 1)); }
 done

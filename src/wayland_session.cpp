@@ -1,0 +1,183 @@
+#include "wayland_session.hpp"
+
+
+#include <SDL_hints.h>
+// SDL declares the Wayland part of its window information only where its
+// build configuration names the Wayland driver; the game reads that part
+// only when SDL says, at run time, that Wayland is the driver in use.
+#ifndef SDL_VIDEO_DRIVER_WAYLAND
+#define SDL_VIDEO_DRIVER_WAYLAND 1
+#endif
+#include <SDL_syswm.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+// libwayland-client's own types, which the game only passes back to it.
+struct wl_display;
+struct wl_proxy;
+struct wl_interface;
+
+namespace {
+
+constexpr const char* WAYLAND_CLIENT_LIBRARY = "libwayland-client.so.0";
+// wl_display's request that creates the registry of the compositor's globals.
+constexpr std::uint32_t GET_REGISTRY = 1;
+
+struct LibraryCloser {
+    void operator()(void* library) const { dlclose(library); }
+};
+using Library = std::unique_ptr<void, LibraryCloser>;
+
+template <typename Function>
+Function find(void* library, const char* name) {
+    return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+}
+
+// The calls of libwayland-client that ask a compositor for its globals, from
+// a copy loaded for the question alone.
+class WaylandClient {
+public:
+    WaylandClient() : library_(dlopen(WAYLAND_CLIENT_LIBRARY, RTLD_LAZY | RTLD_LOCAL)) {
+        void* library = library_.get();
+        connect = find<decltype(connect)>(library, "wl_display_connect");
+        disconnect = find<decltype(disconnect)>(library, "wl_display_disconnect");
+        roundtrip = find<decltype(roundtrip)>(library, "wl_display_roundtrip");
+        marshal_constructor =
+            find<decltype(marshal_constructor)>(library, "wl_proxy_marshal_constructor");
+        add_listener = find<decltype(add_listener)>(library, "wl_proxy_add_listener");
+        destroy = find<decltype(destroy)>(library, "wl_proxy_destroy");
+        registry_interface = find<const wl_interface*>(library, "wl_registry_interface");
+    }
+    bool usable() const {
+        return connect && disconnect && roundtrip && marshal_constructor && add_listener &&
+               destroy && registry_interface;
+    }
+
+    wl_display* (*connect)(const char*) = nullptr;
+    void (*disconnect)(wl_display*) = nullptr;
+    int (*roundtrip)(wl_display*) = nullptr;
+    wl_proxy* (*marshal_constructor)(wl_proxy*, std::uint32_t, const wl_interface*, ...) = nullptr;
+    int (*add_listener)(wl_proxy*, void (**)(void), void*) = nullptr;
+    void (*destroy)(wl_proxy*) = nullptr;
+    const wl_interface* registry_interface = nullptr;
+
+private:
+    Library library_;
+};
+
+// wl_registry's events, in the order the protocol numbers them.
+struct RegistryListener {
+    void (*global)(void* data, wl_proxy* registry, std::uint32_t name, const char* interface,
+                   std::uint32_t version);
+    void (*global_remove)(void* data, wl_proxy* registry, std::uint32_t name);
+};
+
+extern "C" void note_global(void* data, wl_proxy*, std::uint32_t, const char* interface,
+                            std::uint32_t) {
+    if (std::strcmp(interface, "wl_seat") == 0) {
+        *static_cast<bool*>(data) = true;
+    }
+}
+
+extern "C" void ignore_global_removal(void*, wl_proxy*, std::uint32_t) {}
+
+RegistryListener seat_finder{note_global, ignore_global_removal};
+
+enum class Seat { none, present, unknown };
+
+// Asks the compositor that SDL would connect to (WAYLAND_DISPLAY, as
+// libwayland-client reads it) for its globals: every one comes before the
+// answer to the round trip that follows the request.
+Seat compositor_seat() {
+    const WaylandClient client;
+    if (!client.usable()) {
+        return Seat::unknown;
+    }
+    const auto disconnect = [&client](wl_display* display) { client.disconnect(display); };
+    std::unique_ptr<wl_display, decltype(disconnect)> display(client.connect(nullptr), disconnect);
+    if (!display) {
+        return Seat::unknown;  // no compositor there: SDL's driver fails cleanly too
+    }
+    const auto destroy = [&client](wl_proxy* proxy) { client.destroy(proxy); };
+    std::unique_ptr<wl_proxy, decltype(destroy)> registry(
+        client.marshal_constructor(reinterpret_cast<wl_proxy*>(display.get()), GET_REGISTRY,
+                                   client.registry_interface, nullptr),
+        destroy);
+    bool seat = false;
+    if (!registry ||
+        client.add_listener(registry.get(), reinterpret_cast<void (**)(void)>(&seat_finder),
+                            &seat) != 0 ||
+        client.roundtrip(display.get()) < 0) {
+        return Seat::unknown;
+    }
+    return seat ? Seat::present : Seat::none;
+}
+
+// SDL_VIDEODRIVER (or its hint) may name one driver or a list of them.
+bool sdl_may_pick_wayland() {
+    const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return !requested || !*requested || SDL_strcasestr(requested, "wayland") != nullptr;
+}
+
+// What a panel and a title bar on Wayland take of the output's height,
+// beyond the frame that the fit allows for everywhere.
+constexpr int PANELS_AND_TITLE_BAR = 64;
+
+wl_display* watched_display = nullptr;
+
+int (*display_error_of())(wl_display*) {
+    static const Library sdl_copy(dlopen(WAYLAND_CLIENT_LIBRARY, RTLD_LAZY | RTLD_NOLOAD));
+    static const auto get_error =
+        find<int (*)(wl_display*)>(sdl_copy.get(), "wl_display_get_error");
+    return get_error;
+}
+
+}  // namespace
+
+std::string keep_sdl_off_a_seatless_compositor() {
+    if (!sdl_may_pick_wayland() || compositor_seat() != Seat::none) {
+        return "";
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    return "the Wayland compositor offers no seat (no keyboard, no pointer), which SDL's "
+           "Wayland driver cannot start without";
+}
+
+void watch_wayland_connection(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND &&
+        display_error_of()) {
+        watched_display = info.info.wl.display;
+    }
+}
+
+bool wayland_connection_lost() {
+    return watched_display && display_error_of()(watched_display) != 0;
+}
+
+std::string wayland_connection_lost_report() {
+    const int error = watched_display ? display_error_of()(watched_display) : 0;
+    return std::string(
+               "the connection to the display was lost (the Wayland compositor closed "
+               "it or went away: ") +
+           std::strerror(error) + ")";
+}
+
+SDL_Rect without_wayland_panels(const SDL_Rect& usable) {
+    if (!on_wayland()) {
+        return usable;
+    }
+    return {usable.x, usable.y + PANELS_AND_TITLE_BAR / 2, usable.w,
+            std::max(0, usable.h - PANELS_AND_TITLE_BAR)};
+}
+
+bool on_wayland() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && SDL_strcasecmp(driver, "wayland") == 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <SDL_video.h>
+
+#include <string>
+
+// What the game knows of a Wayland compositor that SDL's Wayland driver talks
+// to. The game calls libwayland-client through a copy it loads itself or the
+// one SDL has loaded, and links to no Wayland library: a game with SDL built
+// in then needs nothing beyond the C library, and starts where there is no
+// Wayland at all.
+
+// Before SDL's video starts: where SDL may pick its Wayland driver (none is
+// asked for, or Wayland is) and the compositor it would connect to offers no
+// seat, which SDL 2's Wayland driver crashes on at start, SDL is told to use
+// its X11 driver instead. Returns why, for the report where X11 does not
+// start either; an empty string where nothing was changed.
+std::string keep_sdl_off_a_seatless_compositor();
+
+// Whether SDL's video runs on its Wayland driver.
+bool on_wayland();
+
+// The usable area of a Wayland output for the game's window: SDL's Wayland
+// driver reports the whole output, so room is left for a top bar or a panel
+// (GNOME's 32 pixels, KDE's 44 with its gap, weston's 32, a sway bar's 24)
+// and for the part of a title bar that libdecor or the compositor draws
+// beyond the 32 pixels the fit allows for any frame (libdecor's own is 37).
+// Any other area is returned as it is.
+SDL_Rect without_wayland_panels(const SDL_Rect& usable);
+
+// Once the window is open: notes SDL's connection to the compositor, where
+// the window is on Wayland.
+void watch_wayland_connection(SDL_Window* window);
+
+// Whether SDL's connection to the compositor has broken (the compositor went
+// away, or closed the connection). SDL turns a broken connection into a quit
+// request, just as it does the player's closing the window.
+bool wayland_connection_lost();
+
+// The fatal report of the broken connection.
+std::string wayland_connection_lost_report();

@@ -1,0 +1,366 @@
+"""The end-to-end cases of the game on real Wayland compositors (run_e2e.py's table names them): weston with its X11 back end on an
+Xvfb of its own (the compositor's output is its X window, the screenshot an X screenshot),
+weston's headless back end (which has no seat), and sway headless with a bar (as a user other
+than root, which sway refuses to run as; its screenshots by grim). The game runs on SDL's
+Wayland driver, as on a Wayland desktop. Each case runs on the session's Xvfb, of the size of
+weston's output.
+"""
+
+import functools
+import os
+import signal
+import subprocess
+import time
+
+import harness
+from harness import check, stop_process, wait_until
+from pictures import Frame, parse_pnm
+
+GRAY = harness.GRAY
+ASPECT = harness.WIDTH / harness.HEIGHT
+LOST_REPORT = "Racing Car Game: the connection to the display was lost ("
+NO_DISPLAY_REPORT = "no display to show the window on ("
+RACE_START_PAUSE = 4.0
+QUIT_WITHIN = 1.0
+# Rows that a title bar takes at least, and weston's panel along the top, at scale 1.
+TITLE_BAR = 20
+WESTON_PANEL = 32
+NOBODY = 65534
+
+
+# The compositors the case now playing has started, each stopped when it ends.
+_started = []
+
+
+def stops_its_compositors(play):
+    """`play`, after which every compositor it started is stopped, whatever happened: the
+    session's own cleanup knows of its X server and games, not of these."""
+    @functools.wraps(play)
+    def run(session):
+        try:
+            return play(session)
+        finally:
+            while _started:
+                _started.pop().stop()
+    return run
+
+
+class Compositor:
+    """A Wayland compositor of its own, with a runtime directory of its own, stopped by its PID."""
+
+    def __init__(self, temp, name, socket, command, env, as_nobody=False):
+        self.runtime = os.path.join(temp, f"runtime-{name}")
+        os.makedirs(self.runtime, mode=0o700)
+        self.socket = socket
+        env = dict(env, XDG_RUNTIME_DIR=self.runtime, XDG_CONFIG_HOME=os.path.join(temp, "config"),
+                   HOME=temp)
+        env.pop("WAYLAND_DISPLAY", None)
+        if as_nobody:
+            os.chmod(temp, 0o755)
+            os.chown(self.runtime, NOBODY, NOBODY)
+            command = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
+                       *command]
+        self.log_path = os.path.join(temp, f"{name}.log")
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
+                                            stdout=log, stderr=log, start_new_session=True)
+        _started.append(self)
+        path = os.path.join(self.runtime, self.socket)
+        started = wait_until(lambda: os.path.exists(path) or self.process.poll() is not None, 30)
+        if not started or self.process.poll() is not None:
+            stop_process(self.process)
+            raise RuntimeError(f"{command[0]} did not start; its log is {self.log_path}")
+
+    def env_for_game(self):
+        return {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": self.socket,
+                "SDL_VIDEODRIVER": "wayland"}
+
+    def kill(self):
+        """Ends the compositor at once (SIGKILL), as a crash would."""
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        self.process.wait(timeout=10)
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.kill()
+
+
+class Weston(Compositor):
+    """weston on an X server: its output is a window of width x height output pixels."""
+
+    def __init__(self, session, width, height, scale=1, headless=False):
+        backend = "headless-backend.so" if headless else "x11-backend.so"
+        command = ["weston", f"--backend={backend}", "--socket=wayland-weston", "--idle-time=0",
+                   f"--width={width}", f"--height={height}"]
+        if scale != 1:
+            command.append(f"--scale={scale}")
+        super().__init__(session.temp, "weston", "wayland-weston", command, session.x.env)
+        self.session = session
+        self.width, self.height, self.scale = width, height, scale
+        if not headless:
+            self.window = wait_until(self.output_window, 20, 0.1)
+            check(self.window, "weston opens its output window", "an X window", "none")
+
+    def output_window(self):
+        for window_id, _name in self.session.x.top_level_windows():
+            geometry = self.session.x.geometry(window_id)
+            if geometry[2:] == (self.width * self.scale, self.height * self.scale):
+                return window_id
+        return None
+
+    def screenshot(self, label):
+        frame = self.session.x.screenshot(self.window)
+        self.session.save(frame, label)
+        return frame
+
+    def click(self, x, y):
+        """A click at (x, y) of the output, in output pixels."""
+        self.session.x.xdotool("mousemove", "--window", str(self.window), str(x), str(y),
+                               "click", "1")
+
+    def key(self, name, into):
+        """A key pressed and released in the window whose picture is at `into` (a box), which
+        a click there gives the keyboard first."""
+        left, top, right, bottom = into
+        self.session.x.xdotool("windowfocus", "--sync", str(self.window))
+        self.click((left + right) // 2, (top + bottom) // 2)
+        self.session.x.xdotool("key", name)
+
+
+SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0
+{rules}
+bar {{
+  position top
+  status_command echo bar
+}}
+"""
+
+
+class Sway(Compositor):
+    """sway headless with a bar along the top; the game's window tiled, or floating."""
+
+    def __init__(self, session, width, height, floating=True):
+        config = os.path.join(session.temp, "sway.conf")
+        rules = 'for_window [title="Racing Car Game"] floating enable' if floating else ""
+        with open(config, "w") as out:
+            out.write(SWAY_CONFIG.format(width=width, height=height, rules=rules))
+        os.chmod(config, 0o644)
+        env = dict(session.x.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                   WLR_RENDERER="pixman")
+        env.pop("DISPLAY", None)
+        # sway names its socket itself: the first free name in its runtime directory.
+        super().__init__(session.temp, "sway", "wayland-1", ["sway", "-c", config], env,
+                         as_nobody=os.getuid() == 0)
+        self.session = session
+        self.width, self.height = width, height
+
+    def message(self, command):
+        sockets = [name for name in os.listdir(self.runtime) if name.startswith("sway-ipc.")]
+        subprocess.run(["swaymsg", "-s", os.path.join(self.runtime, sockets[0]), command],
+                       capture_output=True, timeout=20, check=True)
+
+    def screenshot(self, label):
+        blob = subprocess.run(["grim", "-t", "ppm", "-"], env=dict(
+            os.environ, **self.env_for_game()), capture_output=True, timeout=20,
+            check=True).stdout
+        _, width, height, data = parse_pnm(blob)
+        frame = Frame(width, height, data, time.monotonic())
+        harness.pause_after_screenshot()
+        self.session.save(frame, label)
+        return frame
+
+
+# A run of the title screen's gray at least this long: the desktop's wallpaper has gray pixels
+# of its own here and there, never a row of them.
+GRAY_RUN = 40
+
+
+def gray_box(frame):
+    """(left, top, right, bottom) of the rows of the title screen's gray on the screen, or
+    None."""
+    run = bytes(GRAY) * GRAY_RUN
+    left, top, right, bottom = frame.width, None, -1, -1
+    for y in range(frame.height):
+        row = bytes(frame.row(y))
+        first = _aligned(row, run, row.find)
+        if first is None:
+            continue
+        last = _aligned(row, run, row.rfind) + len(run) - 3
+        top = y if top is None else top
+        bottom = y
+        left, right = min(left, first // 3), max(right, last // 3)
+    return None if top is None else (left, top, right, bottom)
+
+
+def _aligned(row, what, find):
+    """The first (row.find) or last (row.rfind) place of `what` that starts on a pixel."""
+    at = find(what)
+    while at >= 0 and at % 3:
+        at = row.find(what, at + 1) if find == row.find else row.rfind(what, 0, at + len(what) - 1)
+    return None if at < 0 else at
+
+
+def shows_the_title(frame):
+    """Where the title screen is shown whole: the box of its gray, of the screen's shape."""
+    box = gray_box(frame)
+    if box is None:
+        return None
+    left, top, right, bottom = box
+    width, height = right - left + 1, bottom - top + 1
+    if height < 200 or abs(width / height - ASPECT) > 0.02:
+        return None
+    return box
+
+
+def shows_a_race(frame, box):
+    """The road's white lane marks along the picture's left edge, which the title screen's gray
+    has none of."""
+    left, top, _, bottom = box
+    column = [frame.pixel(left + 3, y) for y in range(top, bottom)]
+    return column.count(harness.WHITE) > 0.3 * len(column)
+
+
+def wait_for_title(compositor, label, timeout=30):
+    frames = []
+
+    def seen():
+        frames.append(compositor.screenshot(label))
+        return shows_the_title(frames[-1])
+
+    box = wait_until(seen, timeout, 0.2)
+    check(box, "the title screen shows, whole", f"its gray, of the screen's shape {ASPECT:.2f}",
+          f"gray box {gray_box(frames[-1])}", frames[-1])
+    return box, frames[-1]
+
+
+def start_game(session, compositor, env_changes=None):
+    env = compositor.env_for_game()
+    env.update(env_changes or {})
+    return session.start_game(session.asset_root(f"root{len(session.games)}"), "dummy", env)
+
+
+def title_bar_above(frame, box):
+    """The rows right above the game's picture are a bar of one colour as wide as the window,
+    unlike the desktop behind it: a title bar."""
+    left, top, right, _ = box
+    if top < 20:
+        return False
+    band = [frame.pixel(x, top - 3) for x in range(left + 4, right - 4)]
+    main = max(set(band), key=band.count)
+    outside = frame.pixel(max(0, left - 30), top - 3)
+    return band.count(main) > 0.9 * len(band) and main != outside and main != tuple(GRAY)
+
+
+def check_whole(compositor, box, frame, top_taken, what):
+    left, top, right, bottom = box
+    check(top >= top_taken and bottom < frame.height and left >= 0 and right < frame.width,
+          f"{what}: the whole picture is on the output, clear of the panel",
+          f"inside {frame.width}x{frame.height} below row {top_taken}", f"{box}", frame)
+
+
+def case_weston(width, height, scale):
+    @stops_its_compositors
+    def run(session):
+        weston = Weston(session, width, height, scale)
+        game = start_game(session, weston)
+        box, frame = wait_for_title(weston, "title")
+        what = f"weston {width}x{height} at scale {scale}"
+        # The title bar as well as the picture clear of weston's panel, which lies above it.
+        check_whole(weston, box, frame, (WESTON_PANEL + TITLE_BAR) * scale, what)
+        check(title_bar_above(frame, box), f"{what}: a title bar above the picture",
+              "a bar of one colour as wide as the window", "none", frame)
+        print(f"  {what}: the picture at {box}")
+        game.quit()
+        return game
+    return run
+
+
+@stops_its_compositors
+def case_weston_close(session):
+    """The close button of the title bar that libdecor draws: the game ends with status 0."""
+    weston = Weston(session, 1366, 768)
+    game = start_game(session, weston)
+    box, frame = wait_for_title(weston, "title")
+    _, top, right, _ = box
+    weston.click(right - 15, top - 12)  # the rightmost of the bar's three buttons
+    status = game.wait_exit(10)
+    check(status == 0, "the close button: the exit status", "0", f"{status}: {game.report()}",
+          weston.screenshot("after-close") if status is None else frame)
+
+
+@stops_its_compositors
+def case_sway_close(session):
+    """The compositor asks the window to close (as its close button or key does): the game
+    ends with status 0."""
+    sway = Sway(session, 1366, 768)
+    game = start_game(session, sway, {"DISPLAY": None})
+    wait_for_title(sway, "title")
+    sway.message("[title=\"Racing Car Game\"] kill")
+    status = game.wait_exit(10)
+    check(status == 0, "closed by the compositor: the exit status", "0",
+          f"{status}: {game.report()}")
+
+
+@stops_its_compositors
+def case_weston_lost_in_race(session):
+    """The compositor killed during a race: the report of the lost connection, status 1."""
+    weston = Weston(session, 1366, 768)
+    game = start_game(session, weston)
+    box, _ = wait_for_title(weston, "title")
+    weston.key("space", box)
+    pressed = time.monotonic()
+    racing = wait_until(lambda: shows_a_race(weston.screenshot("race"), box),
+                        RACE_START_PAUSE + 10, 0.2)
+    check(racing, "space starts a race", "the title screen gone", "still there")
+    weston.kill()
+    since = time.monotonic()
+    status = game.wait_exit(QUIT_WITHIN + 5)
+    check(status == 1, "the compositor gone: the exit status", "1",
+          f"{status} after {time.monotonic() - since:.1f} s: {game.report()}")
+    lines = game.report().strip().splitlines()
+    check(len(lines) == 1 and lines[0].startswith(LOST_REPORT),
+          "the compositor gone: the report on stderr", f'one line "{LOST_REPORT}..."',
+          game.report() or "nothing")
+    print(f"  race from {pressed - game.started_at:.1f} s; {lines[0]}")
+
+
+@stops_its_compositors
+def case_weston_seatless(session):
+    """A compositor without a seat: no crash. Without an X display the game reports that no
+    display can show it (status 1); with one it plays there."""
+    weston = Weston(session, 1366, 768, headless=True)
+    game = start_game(session, weston, {"DISPLAY": None})
+    status = game.wait_exit(15)
+    check(status == 1, "seatless, no X display: the exit status", "1 (no signal)",
+          f"{status}: {game.report()}")
+    check(NO_DISPLAY_REPORT in game.report() and "seat" in game.report(),
+          "seatless, no X display: the report", f'"...{NO_DISPLAY_REPORT}...seat..."',
+          game.report() or "nothing")
+    print(f"  without X: {game.report().strip()}")
+    game = start_game(session, weston)
+    game.find_window()
+    game.quit()
+    status = game.wait_exit(5)
+    check(status == 0, "seatless, with an X display: the game plays there and quits with 0",
+          "0", f"{status}: {game.report()}")
+
+
+def case_sway(floating):
+    """sway with a bar along the top, the window floating (placed by the size it opens at) or
+    tiled (sized to its tile): the whole picture shows, clear of the bar."""
+    @stops_its_compositors
+    def run(session):
+        sway = Sway(session, 1366, 768, floating)
+        game = start_game(session, sway, {"DISPLAY": None})
+        box, frame = wait_for_title(sway, "title")
+        bar = next(y for y in range(frame.height) if frame.pixel(200, y) != frame.pixel(200, 0))
+        how = "floating" if floating else "tiled"
+        check_whole(sway, box, frame, bar, f"sway 1366x768, {how}, with its bar")
+        print(f"  the bar {bar} rows high, the picture at {box}")
+        game.quit()
+    return run
