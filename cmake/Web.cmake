@@ -1,6 +1,7 @@
 # The browser build (emscripten). Everything a web server needs ends up in
 # ${CMAKE_BINARY_DIR}/site:
 #   index.html               the page (web/index.html)
+#   touch.js, touch.css      its touch controls (web/touch.js, web/touch.css)
 #   racing-car-game.js.gz    the game's JavaScript, gzip-compressed
 #   racing-car-game.wasm.gz  the game's WebAssembly, gzip-compressed
 #   racing-car-game.data.gz  the asset folder, gzip-compressed, unpacked at
@@ -133,7 +134,10 @@ add_custom_command(
   VERBATIM)
 add_custom_target(rcg_web_game ALL
   DEPENDS "${RCG_SITE_DIR}/racing-car-game.wasm.gz" "${RCG_SITE_DIR}/racing-car-game.js.gz")
-configure_file("${PROJECT_SOURCE_DIR}/web/index.html" "${RCG_SITE_DIR}/index.html" COPYONLY)
+foreach(rcg_page_file IN ITEMS index.html touch.js touch.css)
+  configure_file("${PROJECT_SOURCE_DIR}/web/${rcg_page_file}" "${RCG_SITE_DIR}/${rcg_page_file}"
+    COPYONLY)
+endforeach()
 add_custom_target(rcg_web_assets ALL
   DEPENDS "${RCG_SITE_DIR}/racing-car-game.data.gz" "${RCG_SITE_DIR}/racing-car-game-data.js")
 add_dependencies(racing-car-game rcg_web_assets)

@@ -5,7 +5,9 @@ the browser's own trusted input, and the sound the page plays read through an an
 into its audio graph.
 
 `WebGame` offers what the end-to-end tests' `Game` offers (screenshot, key_down, key_up, tap,
-hold, running, quit), so their steps (tests/e2e/run_e2e.py) play the browser game as well.
+hold, running, quit), so their steps (tests/e2e/run_e2e.py) play the browser game as well; with
+the keys' names it plays by the keyboard, or by fingers on the page's touch controls on an
+emulated phone or tablet (`TouchWebGame`).
 Everything started here is stopped by its PID in `finally` blocks.
 """
 
@@ -194,6 +196,30 @@ GAMEPAD_FAKE = """
 # The standard layout's button for each key the game knows: A (south), the D-pad.
 GAMEPAD_BUTTONS = {"space": 0, "Up": 12, "Down": 13, "Left": 14, "Right": 15}
 
+# The page's touch button for each key the game knows (its data-code).
+TOUCH_BUTTONS = {"space": "Space", "Up": "ArrowUp", "Down": "ArrowDown", "Left": "ArrowLeft",
+                 "Right": "ArrowRight"}
+
+# Screens in CSS pixels, as DevTools emulates them: a phone and a tablet, upright and sideways,
+# and a smaller phone upright (or a phone with its browser's bars shown), shorter than the
+# canvas and the buttons under it at full width.
+PHONE_UPRIGHT, PHONE_SIDEWAYS = (390, 844), (844, 390)
+SMALL_PHONE_UPRIGHT = (360, 640)
+TABLET_UPRIGHT, TABLET_SIDEWAYS = (820, 1180), (1180, 820)
+
+# Each shown touch button's box in CSS pixels, by its data-code.
+READ_TOUCH_BUTTONS = """
+var boxes = {};
+document.querySelectorAll('.touch-button').forEach(function (button) {
+  var r = button.getBoundingClientRect();
+  if (r.width > 0 && r.height > 0) {
+    boxes[button.dataset.code] = {left: r.left, top: r.top, right: r.right, bottom: r.bottom,
+                                  width: r.width, height: r.height};
+  }
+});
+return boxes;
+"""
+
 READ_CANVAS = """
 var canvas = document.getElementById('canvas');
 var pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -333,15 +359,64 @@ class Gamepad(Keyboard):
         self.hold(key, 0.1)
 
 
+class TouchScreen(Keyboard):
+    """Fingers on the page's touch controls in place of the keyboard, through DevTools' touch
+    emulation: a key's name puts a finger on the middle of its button (key_down) or lifts it
+    (key_up); the fingers put down and not lifted are on the screen together."""
+
+    def __init__(self, *args, **kwargs):
+        self.fingers = {}  # key name -> its touch point
+        self.next_finger = 1
+        super().__init__(*args, **kwargs)
+
+    def touch(self, kind, points):
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": kind, "touchPoints": points})
+
+    def finger_down(self, x, y):
+        """A finger at (x, y) CSS pixels of the viewport, with the fingers already down; its
+        touch point."""
+        point = {"x": x, "y": y, "id": self.next_finger}
+        self.next_finger += 1
+        self.touch("touchStart", list(self.fingers.values()) + [point])
+        return point
+
+    def finger_up(self, point):
+        self.touch("touchEnd", [point])
+
+    def touch_at(self, x, y):
+        self.finger_up(self.finger_down(x, y))
+
+    def button_middle(self, key):
+        box = self.driver.execute_script(READ_TOUCH_BUTTONS).get(TOUCH_BUTTONS[key])
+        check(box is not None, f"the touch button for {key}", "shown", "hidden or missing")
+        return box["left"] + box["width"] / 2, box["top"] + box["height"] / 2
+
+    def key_down(self, key):
+        if key not in self.fingers:
+            self.fingers[key] = self.finger_down(*self.button_middle(key))
+
+    def key_up(self, key):
+        if key in self.fingers:
+            self.finger_up(self.fingers.pop(key))
+
+    def tap(self, key):
+        self.key_down(key)
+        self.key_up(key)
+
+
 class WebGame(Keyboard):
     """The game in one Chromium tab."""
 
-    def __init__(self, session, site_dir, bits_per_second=None, gamepad=False, frame=None):
+    def __init__(self, session, site_dir, bits_per_second=None, gamepad=False, frame=None,
+                 screen=None):
         """With `bits_per_second`, the tab's network is throttled to that rate (both ways, 40 ms
         latency) from before the page is fetched. With `gamepad`, the page has the fake gamepad
         (not yet plugged in). With `frame` (width, height), the tab shows a game site's page
         (HOST_PAGE, served from another origin) that frames the game at that size, and the
-        driver works in the frame (in_host() for the host page)."""
+        driver works in the frame (in_host() for the host page). With `screen` (width, height),
+        the tab is a phone or a tablet of that size in CSS pixels, with a touch screen, from
+        before the page is fetched."""
         self.session = session
         self.server = Server(site_dir)
         self.host = None
@@ -365,6 +440,10 @@ class WebGame(Keyboard):
             if gamepad:
                 self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                             {"source": GAMEPAD_FAKE})
+            if screen:
+                self.emulate_screen(*screen)
+                self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                            {"enabled": True, "maxTouchPoints": 5})
             if bits_per_second:
                 self.driver.execute_cdp_cmd("Network.enable", {})
                 self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
@@ -406,6 +485,18 @@ class WebGame(Keyboard):
 
     def running(self):
         return self.exit_status() is None
+
+    def emulate_screen(self, width, height):
+        """A phone's or a tablet's viewport of `width` x `height` CSS pixels, turned whichever
+        way that makes it."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": True,
+            "screenOrientation": {"type": "portraitPrimary" if height > width else
+                                  "landscapePrimary", "angle": 0 if height > width else 90}})
+
+    def touch_buttons(self):
+        """The touch buttons shown, by their data-code, with their boxes in CSS pixels."""
+        return self.driver.execute_script(READ_TOUCH_BUTTONS)
 
     def exit_status(self):
         """The game's exit status once it has ended (the page records it), else None."""
@@ -565,6 +656,13 @@ class WebSession(harness.Session):
         self.games.append(game)
         return game
 
+    def open_touch_game(self, screen):
+        """The game on a phone or a tablet of `screen` (width, height) CSS pixels, played by
+        touch alone."""
+        game = TouchWebGame(self, self.site, screen=screen)
+        self.games.append(game)
+        return game
+
     def open_framed_game(self, width, height):
         """The game in a frame of `width` x `height` on a game site's page (WebGame)."""
         game = WebGame(self, self.site, frame=(width, height))
@@ -581,6 +679,10 @@ class WebSession(harness.Session):
 
 class GamepadWebGame(Gamepad, WebGame):
     """The game in one Chromium tab, played with the fake gamepad."""
+
+
+class TouchWebGame(TouchScreen, WebGame):
+    """The game in one Chromium tab on an emulated touch screen, played by touch."""
 
 
 __all__ = ["Keyboard", "WebSession", "WebGame", "check", "fail", "wait_until"]

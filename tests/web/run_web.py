@@ -20,10 +20,11 @@ import time
 sys.dont_write_bytecode = True  # leave no __pycache__ beside the sources
 import browser  # noqa: E402  (puts tests/e2e on the path)
 import sharpness  # noqa: E402
-from browser import WebSession, check, wait_until  # noqa: E402
+from browser import WebSession, check, fail, wait_until  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from harness import SILENCE_PEAK, TITLE  # noqa: E402
 import run_e2e  # noqa: E402
+import screens  # noqa: E402
 
 # Whatever the tab does when nothing of the game runs: well under this share of its thread.
 IDLE_SHARE = 0.5
@@ -71,6 +72,9 @@ def case_page(session):
     check(layout["controlsTop"] >= layout["canvasBottom"] and "Space" in layout["controls"],
           "a line of controls under the canvas", 'a line naming "Space" below the canvas',
           f'{layout["controls"]!r} at y = {layout["controlsTop"]}')
+    shown = game.touch_buttons()
+    check(not shown, "a page not touched (a desktop with a mouse)", "no touch buttons shown",
+          f"{sorted(shown)}")
     page = game.page_screenshot("page")
 
     for how, give in (("a click on the page",
@@ -319,6 +323,473 @@ def case_missing_menu_car(session):
 
 
 # ---------------------------------------------------------------------------------------------
+# Touch screens
+
+
+def open_touch_at_title(session, screen):
+    """The game on an emulated touch screen of `screen` CSS pixels at its title screen, once
+    the player's first tap (on the canvas) has shown the touch controls; with the title
+    screen."""
+    game = session.open_touch_game(screen)
+    game.find_canvas()
+    run_e2e.wait_for_title(session, game, score=0, timeout=30)
+    check(not game.touch_buttons(), "before the page is touched", "no touch buttons shown",
+          f"{sorted(game.touch_buttons())}")
+    game.touch_at(*canvas_middle(game))
+    shown = wait_until(lambda: len(game.touch_buttons()) == len(browser.TOUCH_BUTTONS), 5, 0.1)
+    if not shown:
+        game.page_screenshot("no-touch-buttons")
+    check(shown, "after the first tap", f"the {len(browser.TOUCH_BUTTONS)} touch buttons shown",
+          f"{sorted(game.touch_buttons())}")
+    return game, run_e2e.wait_for_title(session, game, score=0, timeout=10)
+
+
+def canvas_middle(game):
+    return game.script("""
+        var r = document.getElementById('canvas').getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];""")
+
+
+READ_TOUCH_PAGE = """
+var r = document.getElementById('canvas').getBoundingClientRect();
+var page = document.documentElement;
+return {canvas: {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width,
+                 height: r.height},
+        innerWidth: window.innerWidth, innerHeight: window.innerHeight,
+        scrollWidth: page.scrollWidth, scrollHeight: page.scrollHeight,
+        scrollX: window.scrollX, scrollY: window.scrollY, scale: window.visualViewport.scale,
+        offset: [window.visualViewport.offsetLeft, window.visualViewport.offsetTop]};
+"""
+
+
+def settled_touch_page(game, width, height):
+    """The page's layout and its touch buttons once the viewport is `width` x `height` and two
+    reads 0.2 s apart agree (the page fits the canvas in its resize handler, a moment after a
+    change; a fling scrolls on for a while)."""
+    last = [None]
+
+    def settled():
+        previous = last[0]
+        last[0] = (game.script(READ_TOUCH_PAGE), game.touch_buttons())
+        page = last[0][0]
+        return last[0] if (page["innerWidth"], page["innerHeight"]) == (width, height) and \
+            last[0] == previous else None
+
+    found = wait_until(settled, 5, 0.2)
+    check(found, f"a viewport of {width} x {height}", "window.innerWidth x innerHeight",
+          f"{last[0] and last[0][0]}")
+    return found
+
+
+def overlap(a, b):
+    return a["left"] < b["right"] and b["left"] < a["right"] and \
+        a["top"] < b["bottom"] and b["top"] < a["bottom"]
+
+
+# Each screen, and where its touch buttons go: under the canvas upright, beside it sideways.
+TOUCH_SCREENS = [("phone upright", browser.PHONE_UPRIGHT, "under"),
+                 ("small phone upright", browser.SMALL_PHONE_UPRIGHT, "under"),
+                 ("phone sideways", browser.PHONE_SIDEWAYS, "beside"),
+                 ("tablet upright", browser.TABLET_UPRIGHT, "under"),
+                 ("tablet sideways", browser.TABLET_SIDEWAYS, "beside")]
+THUMB = 48  # CSS pixels, the least a button is across
+
+
+def check_touch_layout(session, game, name, width, height, where):
+    page, buttons = settled_touch_page(game, width, height)
+    shot = game.page_screenshot(name.replace(" ", "-"))
+    canvas = page["canvas"]
+    check(page["scrollWidth"] <= width and page["scrollHeight"] <= height,
+          f"{name}: the page fits the screen", f"no scrolling: at most {width} x {height}",
+          f'{page["scrollWidth"]} x {page["scrollHeight"]}; screenshot {shot}')
+    check(canvas["left"] >= 0 and canvas["top"] >= 0 and canvas["right"] <= width and
+          canvas["bottom"] <= height, f"{name}: the canvas wholly on the screen",
+          f"inside (0, 0)-({width}, {height})", f"{canvas}; screenshot {shot}")
+    aspect = canvas["width"] / canvas["height"]
+    check(abs(aspect - 0.6) <= 0.005, f"{name}: the canvas keeps its shape",
+          "width / height 0.6", f'{canvas["width"]} x {canvas["height"]}')
+    check(sorted(buttons) == sorted(browser.TOUCH_BUTTONS.values()),
+          f"{name}: the touch buttons", f"{sorted(browser.TOUCH_BUTTONS.values())} shown",
+          f"{sorted(buttons)}; screenshot {shot}")
+    sides = set()
+    for code, box in sorted(buttons.items()):
+        what = f"{name}: the {code} button"
+        check(box["width"] >= THUMB and box["height"] >= THUMB, f"{what}'s size",
+              f"at least {THUMB} x {THUMB} CSS pixels", f'{box["width"]} x {box["height"]}')
+        check(box["left"] >= 0 and box["top"] >= 0 and box["right"] <= width and
+              box["bottom"] <= height, f"{what} wholly on the screen",
+              f"inside (0, 0)-({width}, {height})", f"{box}; screenshot {shot}")
+        check(not overlap(box, canvas), f"{what} outside the game's picture",
+              f"clear of the canvas {canvas}", f"{box}; screenshot {shot}")
+        if where == "under":
+            check(box["top"] >= canvas["bottom"], f"{what} under the canvas",
+                  f'top at or below y = {canvas["bottom"]}', f"{box}; screenshot {shot}")
+        else:
+            side = "left" if box["right"] <= canvas["left"] else \
+                "right" if box["left"] >= canvas["right"] else None
+            check(side, f"{what} beside the canvas", "wholly left or right of it",
+                  f"{box}; screenshot {shot}")
+            sides.add(side)
+    if where == "beside":
+        check(sides == {"left", "right"}, f"{name}: buttons at both sides of the canvas",
+              "some left of it and some right of it", f"{sides}; screenshot {shot}")
+    run_e2e.wait_for_title(session, game, score=0, timeout=10)  # the game draws as ever
+    print(f"  {name} {width} x {height}: canvas {canvas['width']:.0f} x "
+          f"{canvas['height']:.0f} at ({canvas['left']:.0f}, {canvas['top']:.0f}), buttons "
+          f"{min(b['width'] for b in buttons.values()):.0f} px across or more; "
+          f"screenshot {shot}")
+
+
+def swipe(game, start, end, steps=8):
+    finger = game.finger_down(*start)
+    for step in range(1, steps + 1):
+        finger = dict(finger, x=start[0] + (end[0] - start[0]) * step / steps,
+                      y=start[1] + (end[1] - start[1]) * step / steps)
+        game.touch("touchMove", [finger])
+    game.finger_up(finger)
+
+
+def pinch_open(game, middle, reach=120, steps=8):
+    """Two fingers from `middle` spreading apart, as a player zooms in."""
+    fingers = [{"x": middle[0], "y": middle[1] - 10, "id": 90},
+               {"x": middle[0], "y": middle[1] + 10, "id": 91}]
+    game.touch("touchStart", fingers)
+    for step in range(1, steps + 1):
+        spread = 10 + reach * step / steps
+        fingers = [dict(fingers[0], y=middle[1] - spread), dict(fingers[1], y=middle[1] + spread)]
+        game.touch("touchMove", fingers)
+    game.touch("touchEnd", fingers)
+
+
+# The first point, from the viewport's top left, where the page's own background shows: neither
+# the canvas nor a button.
+FIND_PAGE_BACKGROUND = """
+for (var y = 6; y < window.innerHeight; y += 8) {
+  for (var x = 6; x < window.innerWidth; x += 8) {
+    var there = document.elementFromPoint(x, y);
+    if (there === document.body || there === document.documentElement) {
+      return [x, y];
+    }
+  }
+}
+return null;
+"""
+
+
+def page_background(game):
+    point = game.script(FIND_PAGE_BACKGROUND)
+    check(point, "the page's own background", "some of it beside the canvas and the buttons",
+          "none")
+    return point
+
+
+def double_tap(game, at):
+    game.touch_at(*at)
+    game.touch_at(*at)
+
+
+STILL = {"scrollX": 0, "scrollY": 0, "scale": 1, "offset": [0, 0]}
+
+
+def check_page_holds_still(game, name, width, height):
+    """Swipes, pinches and double taps on the canvas, a button and the page around them leave
+    the page where it was: not scrolled, not zoomed."""
+    page, buttons = settled_touch_page(game, width, height)
+    canvas = page["canvas"]
+    middle = ((canvas["left"] + canvas["right"]) / 2, (canvas["top"] + canvas["bottom"]) / 2)
+    up = buttons["ArrowUp"]
+    button = ((up["left"] + up["right"]) / 2, (up["top"] + up["bottom"]) / 2)
+    margin = page_background(game)
+    gestures = [
+        ("a swipe up on the canvas", lambda: swipe(game, middle, (middle[0], 20))),
+        ("a swipe down on the page", lambda: swipe(game, margin, (margin[0], height - 20))),
+        ("a swipe up from a button", lambda: swipe(game, button, (button[0], 20))),
+        ("a swipe sideways on the page", lambda: swipe(game, margin, (20, margin[1]))),
+        ("a double tap on the page", lambda: double_tap(game, margin)),
+        ("a double tap on the canvas", lambda: double_tap(game, middle)),
+        ("a double tap on a button", lambda: double_tap(game, button)),
+        ("a pinch on the canvas", lambda: pinch_open(game, middle)),
+        ("a pinch on the page", lambda: pinch_open(game, margin)),
+    ]
+    for what, gesture in gestures:
+        gesture()
+        still = settled_touch_page(game, width, height)[0]
+        moved = {key: still[key] for key in ("scrollX", "scrollY", "scale", "offset")}
+        check(moved == STILL,
+              f"{name}: after {what}", "the page neither scrolled nor zoomed",
+              f"{moved}; screenshot {game.page_screenshot('moved') if moved != STILL else ''}")
+    print(f"  {name}: not scrolled, not zoomed after {len(gestures)} gestures")
+
+
+def case_touch_layout(session):
+    """On a phone and a tablet, upright and sideways: once the page is touched, the whole game
+    and every button (each large enough for a thumb) on the screen without scrolling, the
+    buttons under the canvas upright and at both its sides sideways; and the page holds still
+    under swipes, pinches and double taps."""
+    game, _ = open_touch_at_title(session, browser.PHONE_UPRIGHT)
+    for name, (width, height), where in TOUCH_SCREENS:
+        game.emulate_screen(width, height)
+        check_touch_layout(session, game, name, width, height, where)
+    for name, (width, height) in (("phone upright", browser.PHONE_UPRIGHT),
+                                  ("phone sideways", browser.PHONE_SIDEWAYS)):
+        game.emulate_screen(width, height)
+        check_page_holds_still(game, name, width, height)
+
+
+# The player car on the canvas's bottom 82 rows (the shortest car is 81 tall), read in the page,
+# quick enough to ask many times a second: {left, right, low: whether it reaches the bottom three
+# rows, road: a sum over the road's pixels there, which changes as the lanes scroll}, or null
+# when there is not exactly one thing other than road there (traffic, or the car lifted off
+# those rows).
+READ_PLAYER_AT_BOTTOM = """
+var canvas = document.getElementById('canvas');
+var rows = 82, top = canvas.height - rows;
+var data = canvas.getContext('2d').getImageData(0, top, canvas.width, rows).data;
+function road(i) {
+  var r = data[i], g = data[i + 1], b = data[i + 2];
+  return (r === 150 && g === 150 && b === 150) || (r === 255 && g === 255 && b === 255);
+}
+var runs = [], low = false, sum = 0;
+for (var x = 0; x < canvas.width; x++) {
+  for (var y = rows - 1; y >= 0; y--) {
+    var i = 4 * (y * canvas.width + x);
+    if (!road(i)) {
+      if (runs.length && x <= runs[runs.length - 1][1] + 3) {
+        runs[runs.length - 1][1] = x;
+      } else {
+        runs.push([x, x]);
+      }
+      low = low || y >= rows - 3;
+      break;
+    }
+    sum = (sum + (data[i] === 255 ? x * rows + y : 0)) % 1000000007;
+  }
+}
+return runs.length === 1 ? {left: runs[0][0], right: runs[0][1], low: low, road: sum} : null;
+"""
+
+
+class ToldNothing(Exception):
+    """A step's checks could not tell: the race ended (a crash) first, or the car had reached
+    the edge, where it stands whatever the keys."""
+
+
+# Run in the page once a race is on: READ_PLAYER_AT_BOTTOM at every frame the page draws, each
+# car seen (with `at`, the page's time) kept in rcgCars, so that a test sees every place the car
+# passed through on those rows, however late it asks (a busy machine answers late).
+TRACK_PLAYER_AT_BOTTOM = """
+window.rcgCars = [];
+var read = new Function(arguments[0]);
+(function sample() {
+  var car = read();
+  if (car) {
+    car.at = performance.now();
+    rcgCars.push(car);
+  }
+  requestAnimationFrame(sample);
+})();
+"""
+
+
+def track_the_car(game):
+    game.script(TRACK_PLAYER_AT_BOTTOM, READ_PLAYER_AT_BOTTOM)
+    game.cars_read = 0
+
+
+def cars_since(game):
+    """The cars the page has seen on the bottom rows since the last call, oldest first."""
+    cars = game.script("return window.rcgCars.slice(arguments[0])", game.cars_read)
+    game.cars_read += len(cars)
+    return cars
+
+
+def race_over_or_fail(game, reference, what, expected, seen, label, timeout):
+    if run_e2e.race_frame_or_none(game, reference) is None:
+        raise ToldNothing(f"the race ended: {what}")
+    fail(what, expected, f"{seen} after {timeout} s", game.screenshot(label))
+
+
+def car_at_bottom(game, reference, what, until, timeout=3.0):
+    """The first player car the page has seen on the bottom rows, from now on, for which
+    `until(car)` holds; raises ToldNothing once the title screen is back."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        for car in cars_since(game):
+            last = car
+            if until(car):
+                return car
+        if time.monotonic() >= deadline:
+            race_over_or_fail(game, reference, what, "the player car seen so on the bottom rows",
+                              f"last seen: {last}", "not-seen", timeout)
+        time.sleep(0.02)
+
+
+def car_at_rest(game, reference, what, timeout=3.0):
+    """The player car once it stands still while the race goes on: in the same place on every
+    frame the page drew over LIVE_GAP, the road scrolling meanwhile. A finger lifted a moment
+    ago may still be on its way to the game, more so on a busy machine."""
+    deadline = time.monotonic() + timeout
+    since = None
+    while True:
+        for car in cars_since(game):
+            if since is None or (car["left"], car["low"]) != (since["left"], since["low"]):
+                since = car
+            elif car["at"] - since["at"] >= 1000 * run_e2e.LIVE_GAP and \
+                    car["road"] != since["road"]:
+                return car
+        if time.monotonic() >= deadline:
+            race_over_or_fail(game, reference, what, "the player car at rest, the road scrolling",
+                              f"in one place since {since}", "not-at-rest", timeout)
+        time.sleep(0.02)
+
+
+def stopped_short_of_the_edge(car, what):
+    """A car at rest at the left edge tells nothing of whether the key is still held (a slow
+    machine may take that long to hand the finger's move or lift to the game)."""
+    if car["left"] <= screens.EDGE_SLACK:
+        raise ToldNothing(f"{what}: the car stood at the left edge")
+
+
+def start_diagonally(session, game, reference):
+    """A tap on Start; on the first race frame, fingers on Left and Up at once: the car goes up
+    and to the left together. Lifted, they stop it on both axes: a finger on Down brings it
+    back to the bottom edge, straight down, where it stands. (Early in the race: no traffic
+    reaches the bottom before about 1.2 s.)"""
+    first, _ = run_e2e.start_race(game, reference)
+    span = screens.player_span(first)
+    check(span and screens.bottom_touched(first, span), "the player car at the race start",
+          "on the bottom edge", f"{span}", first)
+    start = span[0]
+    track_the_car(game)
+    lifted = []
+
+    def left_while_lifted(car):
+        # Off the bottom edge, and further left on a later frame: both keys held at once (the
+        # two fingers come down one after the other, a frame or two apart). By the car's middle
+        # across: its outline on these rows changes as it goes up (mirrors, rounded corners),
+        # the same way at both sides.
+        if car["low"]:
+            return False
+        lifted.append(car)
+        return car["left"] + car["right"] <= lifted[0]["left"] + lifted[0]["right"] - 8
+
+    game.key_down("Left")
+    game.key_down("Up")
+    try:
+        car_at_bottom(game, reference, "fingers on Left and Up at once: the car moving left and "
+                      "up together", left_while_lifted)
+    finally:
+        game.key_up("Left")
+        game.key_up("Up")
+    game.key_down("Down")
+    try:
+        car_at_bottom(game, reference, "both fingers lifted, one on Down: the car back on the "
+                      "bottom edge", lambda car: car["low"])
+    finally:
+        game.key_up("Down")
+    rest = car_at_rest(game, reference, "both fingers lifted and Down: the car at rest")
+    stopped_short_of_the_edge(rest, "lifting both fingers")
+    check(rest["left"] <= start - 6 and rest["low"], "after the diagonal and Down",
+          f"the car at rest left of x = {start - 5}, on the bottom edge", f"{rest}")
+    print(f"  diagonal: from x = {start} to x = {rest['left']}, up and back down by Down")
+    return rest["left"]
+
+
+def slide_off(session, game, reference, start):
+    """A finger on Left moves the car left from `start`, where it stands; slid off the button
+    onto the page, still down, it no longer holds the key: the car stops."""
+    away = page_background(game)
+    game.key_down("Left")
+    finger = game.fingers.pop("Left")
+    try:
+        car_at_bottom(game, reference, "a finger on Left: the car moving left",
+                      lambda car: car["left"] <= start - 10)
+        finger = dict(finger, x=away[0], y=away[1])
+        game.touch("touchMove", [finger])
+        rest = car_at_rest(game, reference, "a finger slid off Left, still down, stops the car")
+        stopped_short_of_the_edge(rest, "sliding off Left")
+    finally:
+        game.finger_up(finger)
+    print(f"  Left, then slid off: from x = {start} to x = {rest['left']}, where the car "
+          "stopped")
+
+
+def crash_by_touch(session, game, reference):
+    """The end-to-end tests' crash steps (run_e2e.crash_once) on the buttons, told nothing when
+    the car crashed as the score was first read: the crash picture shows a score as well, and
+    its pause may be over before the next screenshot, later in a race begun by other steps."""
+    reader = session.text_reader(30)
+    scored = run_e2e.wait_for_a_score(game, reference, reader)
+    if scored == "crashed" or screens.shows_crash(scored, run_e2e.crash_colours(session)):
+        return "crashed before scoring"
+    pictures, title = run_e2e.steer_into_traffic(game, reference)
+    if not pictures:
+        return "crashed as the score was read"
+    pause = run_e2e.crash_pause(session, pictures)
+    stood = run_e2e.check_crash_pause(pause, title)
+    race_score, legible = run_e2e.last_legible_score(reader, pictures, pause)
+    if race_score is None:
+        return "traffic covered the score on every race picture before the crash"
+    run_e2e.check_music_stops(game, title)
+    shown = run_e2e.check_title_score(session, game, race_score,
+                                      scored_in_the_pause=legible is pause)
+    print(f"  crashed with \"Score: {race_score}\" on the road, the picture stood {stood:.2f} s, "
+          f"the title screen shows \"Score: {shown}\"")
+    return None
+
+
+def touch_race(session, game, reference):
+    try:
+        slide_off(session, game, reference, start_diagonally(session, game, reference))
+    except ToldNothing as why:
+        return str(why)
+    return crash_by_touch(session, game, reference)
+
+
+def case_touch_race(session):
+    """A whole race on a phone by touch alone: the first tap shows the buttons, Start starts
+    the race, fingers on two buttons steer diagonally, a finger slid off a button lets go of
+    its key, the direction buttons drive into traffic, and the crash brings back the title
+    screen with the race's score."""
+    run_e2e.until_seen_through(
+        "a race by touch, from Start to the crash", "a race not ended before its checks", 5,
+        lambda attempt: open_touch_at_title(session, browser.PHONE_UPRIGHT),
+        lambda game, reference: touch_race(session, game, reference))
+
+
+def case_touch_audio(session):
+    """On a phone the sound starts with the first tap (a touch's end, not its start, lets a
+    browser start sound), and a tap starts it again whenever the browser has suspended it."""
+    game = session.open_touch_game(browser.PHONE_UPRIGHT)
+    game.find_canvas()
+    run_e2e.wait_for_title(session, game, score=0, timeout=30)
+    before = game.audio.sdl_context_state()
+    check(before == "suspended", "before any tap: the game's audio context", '"suspended"',
+          f"{before!r}")
+    game.touch_at(*canvas_middle(game))
+    state = wait_until(lambda: game.audio.sdl_context_state() == "running", 3, 0.05)
+    check(state, "after the first tap: the game's audio context", '"running"',
+          f"{game.audio.sdl_context_state()!r}")
+    # Suspended as a browser does when another app takes the sound, or the tab is put away:
+    # each time, the next tap starts it again.
+    for key in ("space", "Up"):
+        game.driver.execute_async_script(
+            "var done = arguments[arguments.length - 1];"
+            "Module.SDL2.audioContext.suspend().then(function () { done(); });")
+        check(game.audio.sdl_context_state() == "suspended", "the audio context suspended",
+              '"suspended"', f"{game.audio.sdl_context_state()!r}")
+        game.tap(key)
+        state = wait_until(lambda: game.audio.sdl_context_state() == "running", 3, 0.05)
+        check(state, f"after a tap on {key}: the suspended audio context", '"running" again',
+              f"{game.audio.sdl_context_state()!r}")
+    peak = game.audio.peak_during(1.5)
+    check(peak > SILENCE_PEAK, "the music and the engine sound play during the start pause",
+          f"a peak above {SILENCE_PEAK} on the 16-bit scale", f"{peak}")
+    print(f"  audio context {before} -> running after the first tap, suspended -> running "
+          f"after a tap on Start and again after a tap on Up, peak {peak}")
+
+
 # On a game site: framed, hidden, paused
 
 
@@ -640,6 +1111,9 @@ CASES = {
     "hidden_tab": web_case(case_hidden_tab, timed=True),
     "pause_message": web_case(case_pause_message, timed=True),
     "sharpness": web_case(case_sharpness),
+    "touch_layout": web_case(case_touch_layout),
+    "touch_race": web_case(case_touch_race, timed=True),
+    "touch_audio": web_case(case_touch_audio, timed=True),
 }
 
 
