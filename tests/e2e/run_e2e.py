@@ -1752,6 +1752,14 @@ def screen(width, height, depth=24, number=0):
     return ("-screen", str(number), f"{width}x{height}x{depth}")
 
 
+def weston_screen(width, height):
+    """Xvfb's options for weston's X11 back end with an output of `width` by `height`: a screen
+    twice as tall, whose pointer starts at its middle, below weston's window. Weston sees the
+    pointer of its window only from the pointer's entering it, which a window mapped under the
+    pointer may never tell it."""
+    return screen(width, 2 * height)
+
+
 LINUX_AND_WINDOWS = frozenset({LINUX, WINDOWS})
 WINDOWS_ONLY = frozenset({WINDOWS})
 OPENBOX = ("openbox", DOCK_HEIGHT)
@@ -1804,11 +1812,13 @@ CASES = {
                                   desktop=OPENBOX),
     "resize_larger": Case(resize_case(600, 1000)),
     # On Wayland compositors (wayland.py): weston's output is a window on the Xvfb.
-    "wayland_weston_1366x768": Case(wayland.case_weston(1366, 768, 1), xvfb=screen(1366, 768)),
-    "wayland_weston_1280x720": Case(wayland.case_weston(1280, 720, 1), xvfb=screen(1280, 720)),
-    "wayland_weston_close": Case(wayland.case_weston_close, xvfb=screen(1366, 768)),
+    "wayland_weston_1366x768": Case(wayland.case_weston(1366, 768, 1),
+                                    xvfb=weston_screen(1366, 768)),
+    "wayland_weston_1280x720": Case(wayland.case_weston(1280, 720, 1),
+                                    xvfb=weston_screen(1280, 720)),
+    "wayland_weston_close": Case(wayland.case_weston_close, xvfb=weston_screen(1366, 768)),
     "wayland_weston_lost_in_race": Case(wayland.case_weston_lost_in_race,
-                                        xvfb=screen(1366, 768)),
+                                        xvfb=weston_screen(1366, 768)),
     "wayland_weston_seatless": Case(wayland.case_weston_seatless),
     "wayland_sway_floating": Case(wayland.case_sway(floating=True)),
     "wayland_sway_tiled": Case(wayland.case_sway(floating=False)),

@@ -119,9 +119,26 @@ class Weston(Compositor):
         return frame
 
     def click(self, x, y):
-        """A click at (x, y) of the output, in output pixels."""
-        self.session.x.xdotool("mousemove", "--window", str(self.window), str(x), str(y),
-                               "click", "1")
+        """A click at (x, y) of the output, in output pixels, made once weston shows that its
+        pointer is there (its drawing of the spot changes: the pointer, or a button's hover
+        look). Weston's X11 back end can miss the X server's first moves of the pointer, and
+        would then take the click where its own pointer last was (its panel's corner): the
+        pointer is moved again until it is seen there."""
+        left, top, _, _ = self.session.x.geometry(self.window)
+        self.session.x.xdotool("windowfocus", "--sync", str(self.window))
+
+        def spot():
+            return self.session.x.screenshot(self.window).crop(x, y, 12, 12).data
+        before = spot()
+        nudge = [0]
+
+        def pointer_there():
+            nudge[0] ^= 1
+            self.session.x.xdotool("mousemove", "--sync", str(left + x + nudge[0]), str(top + y))
+            return spot() != before
+        check(wait_until(pointer_there, 10, 0.1), "weston takes the pointer to the click's spot",
+              "its drawing there changes within 10 s", "no change")
+        self.session.x.xdotool("click", "1")
 
     def key(self, name, into):
         """A key pressed and released in the window whose picture is at `into` (a box), which
