@@ -393,18 +393,25 @@ TOUCH_SCREENS = [("phone upright", browser.PHONE_UPRIGHT, "under"),
                  ("tablet upright", browser.TABLET_UPRIGHT, "under"),
                  ("tablet sideways", browser.TABLET_SIDEWAYS, "beside")]
 THUMB = 48  # CSS pixels, the least a button is across
+# A notched phone's safe-area insets held sideways (top, right, bottom, left), in CSS pixels.
+NOTCHED_SIDEWAYS_INSETS = (0, 47, 21, 47)
 
 
-def check_touch_layout(session, game, name, width, height, where):
+def check_touch_layout(session, game, name, width, height, where, insets=(0, 0, 0, 0)):
+    """`insets`: the safe-area insets (top, right, bottom, left) that the page must keep clear."""
     page, buttons = settled_touch_page(game, width, height)
     shot = game.page_screenshot(name.replace(" ", "-"))
     canvas = page["canvas"]
+    safe_top, safe_right, safe_bottom, safe_left = \
+        insets[0], width - insets[1], height - insets[2], insets[3]
     check(page["scrollWidth"] <= width and page["scrollHeight"] <= height,
           f"{name}: the page fits the screen", f"no scrolling: at most {width} x {height}",
           f'{page["scrollWidth"]} x {page["scrollHeight"]}; screenshot {shot}')
-    check(canvas["left"] >= 0 and canvas["top"] >= 0 and canvas["right"] <= width and
-          canvas["bottom"] <= height, f"{name}: the canvas wholly on the screen",
-          f"inside (0, 0)-({width}, {height})", f"{canvas}; screenshot {shot}")
+    check(canvas["left"] >= safe_left and canvas["top"] >= safe_top and
+          canvas["right"] <= safe_right and canvas["bottom"] <= safe_bottom,
+          f"{name}: the canvas wholly on the screen",
+          f"inside ({safe_left}, {safe_top})-({safe_right}, {safe_bottom})",
+          f"{canvas}; screenshot {shot}")
     aspect = canvas["width"] / canvas["height"]
     check(abs(aspect - 0.6) <= 0.005, f"{name}: the canvas keeps its shape",
           "width / height 0.6", f'{canvas["width"]} x {canvas["height"]}')
@@ -416,9 +423,11 @@ def check_touch_layout(session, game, name, width, height, where):
         what = f"{name}: the {code} button"
         check(box["width"] >= THUMB and box["height"] >= THUMB, f"{what}'s size",
               f"at least {THUMB} x {THUMB} CSS pixels", f'{box["width"]} x {box["height"]}')
-        check(box["left"] >= 0 and box["top"] >= 0 and box["right"] <= width and
-              box["bottom"] <= height, f"{what} wholly on the screen",
-              f"inside (0, 0)-({width}, {height})", f"{box}; screenshot {shot}")
+        check(box["left"] >= safe_left and box["top"] >= safe_top and
+              box["right"] <= safe_right and box["bottom"] <= safe_bottom,
+              f"{what} wholly on the screen",
+              f"inside ({safe_left}, {safe_top})-({safe_right}, {safe_bottom})",
+              f"{box}; screenshot {shot}")
         check(not overlap(box, canvas), f"{what} outside the game's picture",
               f"clear of the canvas {canvas}", f"{box}; screenshot {shot}")
         if where == "under":
@@ -530,6 +539,16 @@ def case_touch_layout(session):
     for name, (width, height), where in TOUCH_SCREENS:
         game.emulate_screen(width, height)
         check_touch_layout(session, game, name, width, height, where)
+    # A phone held sideways with a notch and a home bar: the page's body takes the safe-area
+    # insets as its padding, which headless Chromium reports as 0; set here as a phone's.
+    width, height = browser.PHONE_SIDEWAYS
+    game.emulate_screen(width, height)
+    top, right, bottom, left = NOTCHED_SIDEWAYS_INSETS
+    game.script(f"document.body.style.padding = '{top}px {right}px {bottom}px {left}px';"
+                "window.rcgFitPage();")
+    check_touch_layout(session, game, "notched phone sideways", width, height, "beside",
+                       insets=NOTCHED_SIDEWAYS_INSETS)
+    game.script("document.body.style.padding = ''; window.rcgFitPage();")
     for name, (width, height) in (("phone upright", browser.PHONE_UPRIGHT),
                                   ("phone sideways", browser.PHONE_SIDEWAYS)):
         game.emulate_screen(width, height)
