@@ -3,7 +3,6 @@
 #include "launch_error.hpp"
 #include "tree_removal.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,17 +27,9 @@ bool is_folder_name(const std::string& name) {
 
 std::vector<std::string> folder_names(int root_fd) {
   std::vector<std::string> names;
-  const int listing_fd = ::openat(root_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing_fd < 0) return names;
-  DIR* listing = ::fdopendir(listing_fd);
-  if (listing == nullptr) {
-    ::close(listing_fd);
-    return names;
+  for (std::string& name : entry_names(root_fd)) {
+    if (is_folder_name(name)) names.push_back(std::move(name));
   }
-  while (const dirent* entry = ::readdir(listing)) {
-    if (is_folder_name(entry->d_name)) names.emplace_back(entry->d_name);
-  }
-  ::closedir(listing);
   return names;
 }
 

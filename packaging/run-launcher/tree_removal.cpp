@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
 std::vector<std::string> entry_names(int folder_fd) {
   std::vector<std::string> names;
   const int listing_fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -27,8 +25,6 @@ std::vector<std::string> entry_names(int folder_fd) {
   ::closedir(listing);
   return names;
 }
-
-}  // namespace
 
 void remove_folder_contents(int folder_fd) {
   for (const std::string& name : entry_names(folder_fd)) {

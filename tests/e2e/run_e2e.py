@@ -297,13 +297,15 @@ def check_pause_watched(seen_at, pressed_at, what):
           f"{len(seen_at)} screenshot(s), the longest gap {max(gaps):.2f} s")
 
 
-def check_race_after_pause(session, game, reference, pressed_at):
+def check_race_after_pause(session, game, reference, pressed_at, race_frame=race_frame_or_none,
+                           within=4.0):
     """The race frames that follow the start pause: not before it ends, and a whole race
-    frame (road, five lane columns, the player car, the score)."""
-    frame = wait_until(lambda: race_frame_or_none(game, reference), 4.0, 0)
+    frame (road, five lane columns, the player car, the score). `race_frame` tells a race
+    frame from a screenshot, or None; one comes `within` seconds."""
+    frame = wait_until(lambda: race_frame(game, reference), within, 0)
     if not frame:
-        fail("race frames after the pause", "a race frame within 8 s of Space",
-             "the title screen still", game.screenshot("no-race"))
+        fail("race frames after the pause", f"a race frame within {within:.0f} s",
+             "none", game.screenshot("no-race"))
     at = frame.taken_at - pressed_at
     check(at >= RACE_START_PAUSE - 0.4, "the race starts after the pause",
           f"the first race frame at least {RACE_START_PAUSE - 0.4} s after Space", f"{at:.2f} s",
@@ -1548,21 +1550,6 @@ def road_drawn_or_none(game, reference):
     return frame if gray >= len(samples) // 3 else None
 
 
-def check_race_drawn_after_pause(session, game, reference, pressed_at):
-    """The race the start pause leads to, drawn in the window: not before the pause is over,
-    and a whole race frame."""
-    frame = wait_until(lambda: road_drawn_or_none(game, reference), RACE_START_PAUSE + 4, 0)
-    if not frame:
-        fail("the race after the pause", f"a race frame within {RACE_START_PAUSE + 4:.0f} s "
-             "of the resizes", "none", game.screenshot("no-race"))
-    at = frame.taken_at - pressed_at
-    check(at >= RACE_START_PAUSE - 0.4, "the race starts after the pause",
-          f"the first race frame at least {RACE_START_PAUSE - 0.4} s after Space", f"{at:.2f} s",
-          frame)
-    frame = legible_race_frame(session, game, reference, frame)
-    screens.check_race_frame(frame, session.text_reader(30))
-
-
 def window_size_or_none(game):
     """The game window's (width, height), or None once it is gone."""
     try:
@@ -1618,7 +1605,8 @@ def resize_and_play_on(session, game, name, when, sizes, end):
           f"{window_size_or_none(game) or 'no window'}; the game "
           f"{'running' if game.running() else 'ended'}: {game.report() or 'no report'}")
     if when == "pause":
-        check_race_drawn_after_pause(session, game, reference, pressed_at)
+        check_race_after_pause(session, game, reference, pressed_at,
+                               road_drawn_or_none, RACE_START_PAUSE + 4)
     elif when == "race":
         before = game.screenshot("race-before")
         frame = wait_until(lambda: picture_other_than(game, before, "race-after"), 5, LIVE_GAP)
