@@ -1,6 +1,7 @@
 #include "wayland_session.hpp"
 
 #include <SDL_hints.h>
+#include <SDL_stdinc.h>
 // SDL declares the Wayland part of its window information only where its
 // build configuration names the Wayland driver; the game reads that part
 // only when SDL says, at run time, that Wayland is the driver in use.
@@ -89,10 +90,22 @@ RegistryListener seat_finder{note_global, ignore_global_removal};
 
 enum class Seat { none, present, unknown };
 
+// Where libwayland-client would look for a compositor: WAYLAND_DISPLAY as a
+// path, or a socket in XDG_RUNTIME_DIR. Without either it cannot connect, and
+// would say so on stderr at every start of an X11 session.
+bool compositor_reachable() {
+    const char* display = SDL_getenv("WAYLAND_DISPLAY");
+    const char* runtime_dir = SDL_getenv("XDG_RUNTIME_DIR");
+    return (display && display[0] == '/') || (runtime_dir && *runtime_dir);
+}
+
 // Asks the compositor that SDL would connect to (WAYLAND_DISPLAY, as
 // libwayland-client reads it) for its globals: every one comes before the
 // answer to the round trip that follows the request.
 Seat compositor_seat() {
+    if (!compositor_reachable()) {
+        return Seat::unknown;
+    }
     const WaylandClient client;
     if (!client.usable()) {
         return Seat::unknown;
