@@ -255,9 +255,33 @@ def wait_for_title(compositor, label, timeout=30):
     return box, frames[-1]
 
 
+# LeakSanitizer's suppressions where the game runs on a compositor, added to the sanitizer
+# build's own (LSAN_OPTIONS names one file).
+WAYLAND_LEAKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-wayland.supp")
+
+
+def leak_options_on_wayland(session):
+    """LSAN_OPTIONS with the Wayland suppressions joined to those it names, or None outside a
+    sanitizer build."""
+    options = os.environ.get("LSAN_OPTIONS")
+    if options is None:
+        return None
+    pairs = [o.split("=", 1) for o in options.split(":") if "=" in o]
+    others = [f"{k}={v}" for k, v in pairs if k != "suppressions"]
+    joined = os.path.join(session.temp, "lsan-wayland.supp")
+    with open(joined, "w") as out:
+        for path in [v for k, v in pairs if k == "suppressions"] + [WAYLAND_LEAKS]:
+            with open(path) as f:
+                out.write(f.read() + "\n")
+    return ":".join(others + [f"suppressions={joined}"])
+
+
 def start_game(session, compositor, env_changes=None):
     env = compositor.env_for_game()
     env.update(env_changes or {})
+    leak_options = leak_options_on_wayland(session)
+    if leak_options:
+        env["LSAN_OPTIONS"] = leak_options
     return session.start_game(session.asset_root(f"root{len(session.games)}"), "dummy", env)
 
 
