@@ -18,6 +18,7 @@ from pictures import Frame, parse_pnm
 
 GRAY = harness.GRAY
 ASPECT = harness.WIDTH / harness.HEIGHT
+MESA_WARNING = "libEGL warning:"
 LOST_REPORT = "Racing Car Game: the connection to the display was lost ("
 NO_DISPLAY_REPORT = "no display to show the window on ("
 RACE_START_PAUSE = 4.0
@@ -149,11 +150,15 @@ class Weston(Compositor):
         self.session.x.xdotool("key", name)
 
 
+# The bar's colour set apart from the black desktop (newer sways draw their bar black).
 SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0
 {rules}
 bar {{
   position top
   status_command echo bar
+  colors {{
+    background #3c5a78
+  }}
 }}
 """
 
@@ -363,7 +368,9 @@ def case_weston_lost_in_race(session):
     status = game.wait_exit(QUIT_WITHIN + 5)
     check(status == 1, "the compositor gone: the exit status", "1",
           f"{status} after {time.monotonic() - since:.1f} s: {game.report()}")
-    lines = game.report().strip().splitlines()
+    # Mesa's EGL loader, which SDL 3 probes on Wayland, may warn of its own on stderr.
+    lines = [line for line in game.report().splitlines()
+             if line.strip() and not line.startswith(MESA_WARNING)]
     check(len(lines) == 1 and lines[0].startswith(LOST_REPORT),
           "the compositor gone: the report on stderr", f'one line "{LOST_REPORT}..."',
           game.report() or "nothing")
