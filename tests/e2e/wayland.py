@@ -18,7 +18,7 @@ from pictures import Frame, parse_pnm
 
 GRAY = harness.GRAY
 ASPECT = harness.WIDTH / harness.HEIGHT
-MESA_WARNING = "libEGL warning:"
+GAME_LINE = "Racing Car Game"
 LOST_REPORT = "Racing Car Game: the connection to the display was lost ("
 NO_DISPLAY_REPORT = "no display to show the window on ("
 RACE_START_PAUSE = 4.0
@@ -368,9 +368,9 @@ def case_weston_lost_in_race(session):
     status = game.wait_exit(QUIT_WITHIN + 5)
     check(status == 1, "the compositor gone: the exit status", "1",
           f"{status} after {time.monotonic() - since:.1f} s: {game.report()}")
-    # Mesa's EGL loader, which SDL 3 probes on Wayland, may warn of its own on stderr.
-    lines = [line for line in game.report().splitlines()
-             if line.strip() and not line.startswith(MESA_WARNING)]
+    # The game's own lines: Mesa's EGL loader, which SDL 3 probes on Wayland, and SDL 3 itself
+    # say on stderr what they make of the broken connection too.
+    lines = [line for line in game.report().splitlines() if line.startswith(GAME_LINE)]
     check(len(lines) == 1 and lines[0].startswith(LOST_REPORT),
           "the compositor gone: the report on stderr", f'one line "{LOST_REPORT}..."',
           game.report() or "nothing")
