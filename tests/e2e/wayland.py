@@ -72,6 +72,10 @@ class Compositor:
             stop_process(self.process)
             raise RuntimeError(f"{command[0]} did not start; its log is {self.log_path}")
 
+    def log_tail(self, lines=15):
+        with open(self.log_path, errors="replace") as log:
+            return "".join(log.readlines()[-lines:])
+
     def env_for_game(self):
         return {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": self.socket,
                 "SDL_VIDEODRIVER": "wayland"}
@@ -89,6 +93,20 @@ class Compositor:
                 self.process.wait(timeout=5)
             except subprocess.TimeoutExpired:
                 self.kill()
+        self.kill_its_clients()
+
+    def kill_its_clients(self):
+        """Kills what the compositor started outside its process group: swaybar, for one, runs in a
+        session of its own and spins on a whole core once its compositor is gone."""
+        mark = f"XDG_RUNTIME_DIR={self.runtime}".encode()
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as environ:
+                    if mark not in environ.read().split(b"\0"):
+                        continue
+                os.kill(int(pid), signal.SIGKILL)
+            except OSError:
+                continue
 
 
 class Weston(Compositor):
@@ -151,6 +169,7 @@ class Weston(Compositor):
 
 
 # The bar's colour set apart from the black desktop (newer sways draw their bar black).
+SWAY_BAR = (0x3c, 0x5a, 0x78)
 SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0
 {rules}
 bar {{
@@ -180,6 +199,12 @@ class Sway(Compositor):
                          as_nobody=os.getuid() == 0)
         self.session = session
         self.width, self.height = width, height
+        # swaybar is a client of its own, up some time after sway: a desktop whose bar is not
+        # there yet would place the game's window as if it had none.
+        bar_up = wait_until(lambda: self.screenshot("bar").pixel(self.width // 2, 0) == SWAY_BAR,
+                            30, 0.2)
+        check(bar_up, "sway shows its bar", f"the bar's colour {SWAY_BAR} along the top",
+              f"none within 30 s; sway's log {self.log_tail()}")
 
     def message(self, command):
         sockets = [name for name in os.listdir(self.runtime) if name.startswith("sway-ipc.")]
