@@ -168,6 +168,8 @@ var until = performance.now() + seconds * 1000;
 # Before the page's own scripts: a standard gamepad (the Gamepad API's "standard" layout) that
 # the page's navigator.getGamepads() reports once rcgGamepad.connect() has plugged it in, with
 # the browser's "gamepadconnected" event; rcgGamepad.set() presses or releases a button.
+# rcgGamepad.polls counts the page's reads of the plugged-in pad: SDL reads it once a frame once
+# the game has opened it.
 GAMEPAD_FAKE = """
 (function () {
   var pad = {id: 'Test gamepad (STANDARD GAMEPAD)', index: 0, connected: true,
@@ -177,8 +179,12 @@ GAMEPAD_FAKE = """
   }
   var plugged = false;
   Object.defineProperty(Navigator.prototype, 'getGamepads', {configurable: true,
-    value: function () { return plugged ? [pad] : []; }});
+    value: function () {
+      window.rcgGamepad.polls += plugged ? 1 : 0;
+      return plugged ? [pad] : [];
+    }});
   window.rcgGamepad = {
+    polls: 0,
     connect: function () {
       plugged = true;
       var event = new Event('gamepadconnected');
@@ -224,14 +230,16 @@ READ_CANVAS = """
 var canvas = document.getElementById('canvas');
 var pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
 var rgb = new Uint8Array(canvas.width * canvas.height * 3);
+var translucent = 0;
 for (var i = 0, j = 0; i < pixels.length; i += 4, j += 3) {
   rgb[j] = pixels[i]; rgb[j + 1] = pixels[i + 1]; rgb[j + 2] = pixels[i + 2];
+  translucent += pixels[i + 3] !== 255;
 }
 var text = '';
 for (var k = 0; k < rgb.length; k += 0x8000) {
   text += String.fromCharCode.apply(null, rgb.subarray(k, k + 0x8000));
 }
-return [canvas.width, canvas.height, btoa(text)];
+return [canvas.width, canvas.height, btoa(text), translucent];
 """
 
 
@@ -346,7 +354,13 @@ class Gamepad(Keyboard):
     buttons that stand for them."""
 
     def connect(self):
+        """Plugs the pad in and waits until the game has taken it up (reads it every frame): a
+        button pressed and released before that is not the game's to see."""
         self.driver.execute_script("rcgGamepad.connect()")
+        check(wait_until(lambda: self.driver.execute_script("return rcgGamepad.polls") >= 5, 10,
+                         0.05),
+              "the game takes up the gamepad plugged in", "its state read every frame within 10 s",
+              f"read {self.driver.execute_script('return rcgGamepad.polls')} times")
 
     def key_down(self, key):
         self.driver.execute_script("rcgGamepad.set(arguments[0], true)", GAMEPAD_BUTTONS[key])
@@ -560,11 +574,14 @@ class WebGame(Keyboard):
             "return row.some(function (value, i) { return i % 4 !== 3 && value > 0; });")
 
     def frame(self):
-        width, height, data = self.driver.execute_script(READ_CANVAS)
+        width, height, data, translucent = self.driver.execute_script(READ_CANVAS)
         frame = Frame(width, height, base64.b64decode(data), time.monotonic())
         harness.pause_after_screenshot()
         check((width, height) == (WIDTH, HEIGHT), "the canvas size", f"{WIDTH} x {HEIGHT}",
               f"{width} x {height}")
+        # The page behind would show through any pixel that is not opaque.
+        check(translucent == 0, "the canvas", "opaque in every pixel",
+              f"{translucent} pixels less than opaque", frame)
         return frame
 
     def screenshot(self, label):
