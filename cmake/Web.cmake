@@ -60,7 +60,8 @@ set_property(TARGET racing-car-game APPEND PROPERTY LINK_DEPENDS
 # RefreshWait's own to the page's refreshes and timers), the
 # pauses (pause_the_game), and SDL's present, which hands the page back to the
 # browser with emscripten_sleep(0) after drawing the canvas (through its video
-# driver's function pointer). A function missing here makes the game fail at its
+# driver's function pointer): the game's own present to the canvas
+# (display_web.cpp) takes it only where the screen is not shown straight. A function missing here makes the game fail at its
 # first wait through it, which the browser tests see; a name here that the
 # optimiser inlined away is only warned about, so the callers of each are listed
 # too. "*" matches anything; no entry may hold a comma.
@@ -80,6 +81,9 @@ set(rcg_asyncify_only
   "sleep_seconds(*)"
   "wait_about(*)"
   "Screen::present()"
+  "Screen::present_scaled()"
+  "Screen::present_unscaled()"
+  "present_window_surface(*)"
   SDL_UpdateWindowSurface
   SDL_UpdateWindowSurfaceRects
   Emscripten_UpdateWindowFramebuffer

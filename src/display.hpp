@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // How the platform's display treats the game's window (display_<platform>.cpp,
 // chosen by CMake).
@@ -12,6 +13,12 @@
 // picks the window's size in the display's own pixels. Called before SDL's
 // video starts.
 void declare_dpi_awareness();
+
+// The pixel format, with alpha, whose colour channels lie in the order of the
+// window surface's, so that a picture blends onto the screen without a
+// conversion of each pixel: XRGB8888 on desktops, XBGR8888 in a browser's
+// canvas.
+Uint32 picture_pixel_format();
 
 // Whether the game sizes its window for the display it opens on: not in a
 // browser, where the page scales the canvas.
@@ -31,6 +38,15 @@ bool usable_area_of(int display_index, SDL_Rect& usable);
 // window of the first size would have gone (under sway's bar, 480x800 on a
 // 768-pixel output).
 bool placed_by_its_opening_size();
+
+// Shows the window's own surface, of which only the areas `changed` have been
+// drawn on since the last present: SDL_UpdateWindowSurface on desktops. In a
+// browser the page's canvas takes them straight from the surface's memory,
+// with no copy in JavaScript and no turn of the browser after it (the game's
+// wait that follows gives the page its turn). Returns 0, or -1 with SDL's
+// error set.
+int present_window_surface(SDL_Window* window, SDL_Surface* surface,
+                           const std::vector<SDL_Rect>& changed);
 
 // Makes sure a picture just copied to the window reaches the screen now, not
 // at the next call into the window system: called before the game pauses, so

@@ -25,10 +25,18 @@
 #include <string>
 
 // X11 scales no window's pixels: every program draws at the size it picks.
+Uint32 picture_pixel_format() {
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
 void declare_dpi_awareness() {}
 
 bool game_sizes_its_window() {
     return true;
+}
+
+int present_window_surface(SDL_Window* window, SDL_Surface*, const std::vector<SDL_Rect>&) {
+    return SDL_UpdateWindowSurface(window);
 }
 
 void deliver_presented_picture() {}

@@ -3,6 +3,16 @@
 
 #include <SDL_video.h>
 
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+
+// SDL's canvas framebuffer is XBGR8888, the byte order of the page's ImageData.
+Uint32 picture_pixel_format() {
+    return SDL_PIXELFORMAT_ABGR8888;
+}
+
 void declare_dpi_awareness() {}
 
 // The page scales the canvas to the browser window (web/index.html).
@@ -12,6 +22,68 @@ bool game_sizes_its_window() {
 
 double display_scale_factor(SDL_Window*) {
     return 1.0;
+}
+
+namespace {
+
+// Puts the part (x, y, w, h) of the width by height picture at `pixels`
+// (RGBA bytes, rows without gaps) on the page's canvas, through an ImageData
+// over the game's own memory, made anew only when that memory has grown or
+// the picture moved. A canvas whose context the browser has lost and restored
+// is blank again: it then takes the whole picture.
+EM_JS(void, put_on_canvas, (const void* pixels, int width, int height, int x, int y, int w, int h), {
+    var canvas = Module['canvas'];
+    var shown = Module.rcgCanvasPicture;
+    if (!shown || shown.canvas !== canvas || shown.buffer !== HEAPU8.buffer ||
+        shown.pixels !== pixels || shown.width !== width || shown.height !== height) {
+        shown = Module.rcgCanvasPicture = {
+            canvas: canvas, context: canvas.getContext('2d'), buffer: HEAPU8.buffer,
+            pixels: pixels, width: width, height: height, whole: true,
+            image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
+                                 width, height)
+        };
+        canvas.addEventListener('contextrestored', function() { shown.whole = true; });
+    }
+    if (shown.whole) {
+        x = 0; y = 0; w = width; h = height;
+        shown.whole = false;
+    }
+    shown.context.putImageData(shown.image, 0, 0, x, y, w, h);
+});
+
+// The canvas takes the surface's fourth byte (XBGR8888's unused one) for
+// alpha: every pixel drawn on is made opaque before it is shown.
+void make_opaque(SDL_Surface* surface, const SDL_Rect& area) {
+    auto* row = static_cast<std::uint8_t*>(surface->pixels) + area.y * surface->pitch;
+    for (int y = 0; y < area.h; ++y, row += surface->pitch) {
+        auto* first = reinterpret_cast<std::uint32_t*>(row) + area.x;
+        for (std::uint32_t* pixel = first; pixel != first + area.w; ++pixel) {
+            *pixel |= 0xff000000u;
+        }
+    }
+}
+
+bool shown_straight(const SDL_Surface* surface) {
+    return surface->format->format == SDL_PIXELFORMAT_XBGR8888 &&
+           surface->pitch == surface->w * 4 && !SDL_MUSTLOCK(surface);
+}
+
+}  // namespace
+
+int present_window_surface(SDL_Window* window, SDL_Surface* surface,
+                           const std::vector<SDL_Rect>& changed) {
+    if (!shown_straight(surface)) {
+        return SDL_UpdateWindowSurface(window);
+    }
+    SDL_Rect all{0, 0, 0, 0};
+    for (const SDL_Rect& area : changed) {
+        make_opaque(surface, area);
+        SDL_UnionRect(&all, &area, &all);
+    }
+    if (!SDL_RectEmpty(&all)) {
+        put_on_canvas(surface->pixels, surface->w, surface->h, all.x, all.y, all.w, all.h);
+    }
+    return 0;
 }
 
 void deliver_presented_picture() {}

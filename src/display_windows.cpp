@@ -17,6 +17,10 @@ constexpr float UNSCALED_DPI = 96.0f;
 // covers the process before SDL starts; the hint tells SDL itself): without
 // it Windows stretches the 480x800 bitmap to 720x1200 at 150 %, blurred and
 // taller than most screens.
+Uint32 picture_pixel_format() {
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
 void declare_dpi_awareness() {
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
 }
@@ -40,6 +44,10 @@ double display_scale_factor(SDL_Window* window) {
 // window's drawing on the screen only when its thread looks at its message
 // queue: so flush the batch and look, leaving every message where it is for
 // SDL.
+int present_window_surface(SDL_Window* window, SDL_Surface*, const std::vector<SDL_Rect>&) {
+    return SDL_UpdateWindowSurface(window);
+}
+
 void deliver_presented_picture() {
     GdiFlush();
     MSG untouched;

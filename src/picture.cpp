@@ -1,6 +1,7 @@
 #include "picture.hpp"
 
 #include "asset_kind.hpp"
+#include "display.hpp"
 #include "fatal_error.hpp"
 #include "sdl_deleter.hpp"
 
@@ -11,10 +12,6 @@
 #include <optional>
 
 namespace {
-
-// Matches the channel order of the usual window surfaces (XRGB8888), so
-// blending needs no per-pixel conversion.
-constexpr Uint32 fast_blit_format = SDL_PIXELFORMAT_ARGB8888;
 
 const std::string png_signature("\x89PNG\r\n\x1a\n", 8);
 
@@ -100,7 +97,7 @@ Picture Picture::load(const std::string& path) {
         const SdlPtr<SDL_RWops, SDL_RWclose> taken_over(memory);
         return IMG_LoadPNG_RW(memory);
     })};
-    Picture converted{SDL_ConvertSurfaceFormat(decoded.surface(), fast_blit_format, 0)};
+    Picture converted{SDL_ConvertSurfaceFormat(decoded.surface(), picture_pixel_format(), 0)};
     if (converted.empty()) {
         fail_file("cannot convert the picture", path);
     }

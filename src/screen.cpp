@@ -287,7 +287,7 @@ bool Screen::rows_changed(SDL_Rect& area) {
 }
 
 void Screen::note_changed(const SDL_Rect& area) {
-    if (!own_surface_ || all_changed_ || area.w <= 0 || area.h <= 0) {
+    if (all_changed_ || area.w <= 0 || area.h <= 0) {
         return;
     }
     if (changed_.size() == MOST_CHANGES_KEPT) {
@@ -319,6 +319,16 @@ int Screen::present_scaled() {
         return -1;
     }
     return SDL_UpdateWindowSurface(window);
+}
+
+int Screen::present_unscaled() {
+    if (all_changed_) {
+        changed_.assign(1, surface_->clip_rect);
+    }
+    const int result = present_window_surface(window_.get(), surface_, changed_);
+    changed_.clear();
+    all_changed_ = false;
+    return result;
 }
 
 Uint32 Screen::map(SDL_Color color) const {
@@ -399,7 +409,7 @@ void Screen::fill_rect(const SDL_Rect& rect, SDL_Color color) {
 
 void Screen::present() {
     follow_the_window();
-    const int result = own_surface_ ? present_scaled() : SDL_UpdateWindowSurface(window_.get());
+    const int result = own_surface_ ? present_scaled() : present_unscaled();
     if (result != 0) {
         fail_if_display_lost();
         fail_sdl("cannot present the screen");

@@ -55,6 +55,7 @@ private:
     void follow_the_window();
     void show_in_window_of(Size size);
     int present_scaled();
+    int present_unscaled();
     int stretch(SDL_Surface* window_surface);
     void scale_what_changed(SDL_Surface* window_surface);
     bool rows_changed(SDL_Rect& area);
@@ -74,9 +75,9 @@ private:
     Size window_size_{SCREEN_WIDTH, SCREEN_HEIGHT};
     SDL_Rect shown_{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     SmoothScaler scaler_;
-    // While the screen is presented scaled: what has been drawn on it since the
-    // last present (all of it when all_changed_), and a copy of it as it was
-    // last scaled, so that a present scales only what changes.
+    // What has been drawn on the screen since the last present (all of it when
+    // all_changed_), and, while it is presented scaled, a copy of it as it was
+    // last scaled, so that a present scales or shows only what changes.
     std::vector<SDL_Rect> changed_;
     bool all_changed_ = true;
     SdlPtr<SDL_Surface, SDL_FreeSurface> presented_;
