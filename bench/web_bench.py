@@ -307,8 +307,12 @@ def run(site, seconds, flags, label, peer_url=None):
         time.sleep(1.0)
         animation_rate = driver.execute_async_script(COUNT_ANIMATION_FRAMES, 2.0)
 
-        keys.tap("space")
-        keys.key_down("Left")
+        # The peer is sent the same keys and probed the same way as the game, so that what
+        # the measuring costs each renderer is in both figures alike.
+        peer_keys = browser.Keyboard(peer.driver) if peer else None
+        for each in filter(None, (keys, peer_keys)):
+            each.tap("space")
+            each.key_down("Left")
         time.sleep(4.5)
         processes = tab.processes
         first = driver.execute_script("return rcgPresents.length")
@@ -322,10 +326,15 @@ def run(site, seconds, flags, label, peer_url=None):
             time.sleep(SPAN_S)
             if time.monotonic() - last_space >= 0.5:
                 keys.tap("space")  # nothing in a race; the next race after a crash
+                if peer_keys:
+                    peer_keys.tap("space")
                 last_space = time.monotonic()
             now = (time.monotonic(), *processes.sample(), task_seconds(driver),
                    driver.execute_script("return rcgPresents.length"),
                    peer.processes.sample()[0] if peer else 0.0)
+            if peer:
+                task_seconds(peer.driver)
+                peer.driver.execute_script("return rcgPresents.length")
             span = now[0] - previous[0]
             if now[4] - previous[4] >= 0.9 * span * 60:  # frames all through: a race
                 raced += span
@@ -335,6 +344,8 @@ def run(site, seconds, flags, label, peer_url=None):
                 cpu_peer += now[5] - previous[5]
             previous = now
         keys.key_up("Left")
+        if peer_keys:
+            peer_keys.key_up("Left")
         stamps, marks, refreshes = tab.stamps(first)
         if peer:
             peer_stamps, peer_marks, peer_refreshes = peer.stamps(peer_first)
