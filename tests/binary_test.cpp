@@ -36,6 +36,15 @@ Outcome run_game(const AssetRoot& root, const std::string& audio_driver = "dummy
     return outcome;
 }
 
+// The first `bytes` bytes of the game's real font.
+std::string font_cut_to(std::size_t bytes) {
+    std::ifstream in(real_assets_dir().parent_path() / startup_assets::font, std::ios::binary);
+    std::string font(bytes, '\0');
+    in.read(font.data(), static_cast<std::streamsize>(bytes));
+    font.resize(static_cast<std::size_t>(in.gcount()));
+    return font;
+}
+
 }  // namespace
 
 TEST(GameBinary, AFailureAtStartUpExitsWithStatusOneAndNamesWhatFailed) {
@@ -54,8 +63,11 @@ TEST(GameBinary, AFailureAtStartUpExitsWithStatusOneAndNamesWhatFailed) {
          [](const AssetRoot& r) { r.write_file(startup_assets::race_music, "garbage"); }, "dummy",
          startup_assets::race_music, true},
         {"font truncated",
-         [](const AssetRoot& r) { r.write_file(startup_assets::font, "\0\1\0\0"); }, "dummy",
-         startup_assets::font, true},
+         [](const AssetRoot& r) { r.write_file(startup_assets::font, font_cut_to(1024)); },
+         "dummy", startup_assets::font, true},
+        {"font of its header alone",
+         [](const AssetRoot& r) { r.write_file(startup_assets::font, font_cut_to(12)); },
+         "dummy", startup_assets::font, true},
         {"car directory missing",
          [](const AssetRoot& r) { r.remove(startup_assets::car_directory); }, "dummy",
          startup_assets::car_directory, true},
