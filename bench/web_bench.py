@@ -21,9 +21,9 @@ renderer's CPU over the same spans are the yardstick. For both, every display re
 stamped too (a callback of the page's own at each animation frame), and each present is given
 the refresh it is drawn at (the one whose callbacks it was made in, else the next): a refresh
 during racing with no new picture repeats the one before. After the race, the game's renderer
-CPU over 5 s with another tab in front (the page hidden). Before it, in a Chromium of its own,
-the share of blended pixels round the score on the title screen at devicePixelRatio 1, 2 and 3
-(tests/web/sharpness.py).
+CPU over 5 s with another tab in front (the page hidden), from 1 s after that tab came there.
+Before it, in a Chromium of its own, the share of blended pixels round the score on the title
+screen at devicePixelRatio 1, 2 and 3 (tests/web/sharpness.py).
 
 A second run starts Chromium with --disable-frame-rate-limit, which lets the page's animation
 frames run as fast as they can, as on a screen of a high refresh rate: the game's own rate
@@ -53,6 +53,7 @@ PAUSE_MS = 250.0
 SETTLE_MS = 50.0
 MERGE_MS = BUDGET_MS / 2
 SPAN_S = 0.5
+HIDDEN_SETTLE_S = 1.0
 
 # Stamps every present, and every display refresh with the moment its animation frame
 # callbacks start (a callback of its own, requested anew in each). A present made inside an
@@ -270,10 +271,12 @@ class Tab:
             "rcgRefreshes]", first)
 
     def renderer_cpu_while_hidden(self, seconds):
-        """The share of a core the renderer processes use while another tab is in front."""
+        """The share of a core the renderer processes use while another tab is in front, from
+        a second after it came there: the renderers' figure takes in the other tab's own start."""
         tab = self.driver.current_window_handle
         self.driver.switch_to.new_window("tab")
         try:
+            time.sleep(HIDDEN_SETTLE_S)
             before = self.processes.sample()[0]
             start = time.monotonic()
             time.sleep(seconds)
