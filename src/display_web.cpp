@@ -42,7 +42,12 @@ EM_JS(void, put_on_canvas, (const void* pixels, int width, int height, int x, in
             image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
                                  width, height)
         };
-        canvas.addEventListener('contextrestored', function() { shown.whole = true; });
+        if (!canvas.rcgWatchesRestore) {
+            canvas.rcgWatchesRestore = true;
+            canvas.addEventListener('contextrestored', function() {
+                Module.rcgCanvasPicture.whole = true;
+            });
+        }
     }
     if (shown.whole) {
         x = 0; y = 0; w = width; h = height;
