@@ -7,6 +7,7 @@ weston's output.
 """
 
 import functools
+import json
 import os
 import signal
 import subprocess
@@ -169,7 +170,6 @@ class Weston(Compositor):
 
 
 # The bar's colour set apart from the black desktop (newer sways draw their bar black).
-SWAY_BAR = (0x3c, 0x5a, 0x78)
 SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0
 {rules}
 bar {{
@@ -199,17 +199,29 @@ class Sway(Compositor):
                          as_nobody=os.getuid() == 0)
         self.session = session
         self.width, self.height = width, height
-        # swaybar is a client of its own, up some time after sway: a desktop whose bar is not
-        # there yet would place the game's window as if it had none.
-        bar_up = wait_until(lambda: self.screenshot("bar").pixel(self.width // 2, 0) == SWAY_BAR,
-                            30, 0.2)
-        check(bar_up, "sway shows its bar", f"the bar's colour {SWAY_BAR} along the top",
-              f"none within 30 s; sway's log {self.log_tail()}")
+        # swaybar is a client of its own, up some time after sway: a desktop whose bar has not
+        # taken its rows yet would place the game's window as if it had none. What counts is
+        # the rows sway keeps clear for it (headless, swaybar now and then never draws itself).
+        self.bar_rows = wait_until(self.rows_kept_for_the_bar, 30, 0.1)
+        check(self.bar_rows, "sway keeps rows along the top for its bar",
+              "its workspace starting below row 0 within 30 s",
+              f"the workspace at row 0; sway's log {self.log_tail()}")
 
-    def message(self, command):
+    def message(self, *arguments):
+        """swaymsg's answer to `arguments` (a command, or -t and a query), as JSON."""
         sockets = [name for name in os.listdir(self.runtime) if name.startswith("sway-ipc.")]
-        subprocess.run(["swaymsg", "-s", os.path.join(self.runtime, sockets[0]), command],
-                       capture_output=True, timeout=20, check=True)
+        if not sockets:
+            return None
+        answer = subprocess.run(["swaymsg", "-r", "-s", os.path.join(self.runtime, sockets[0]),
+                                 *arguments], capture_output=True, timeout=20, check=True)
+        return json.loads(answer.stdout)
+
+    def rows_kept_for_the_bar(self):
+        try:
+            workspaces = self.message("-t", "get_workspaces") or []
+        except subprocess.CalledProcessError:  # sway still starting its IPC
+            return 0
+        return next((w["rect"]["y"] for w in workspaces if w.get("focused")), 0)
 
     def screenshot(self, label):
         blob = subprocess.run(["grim", "-t", "ppm", "-"], env=dict(
@@ -431,7 +443,7 @@ def case_sway(floating):
         sway = Sway(session, 1366, 768, floating)
         game = start_game(session, sway, {"DISPLAY": None})
         box, frame = wait_for_title(sway, "title")
-        bar = next(y for y in range(frame.height) if frame.pixel(200, y) != frame.pixel(200, 0))
+        bar = sway.bar_rows
         how = "floating" if floating else "tiled"
         check_whole(sway, box, frame, bar, f"sway 1366x768, {how}, with its bar")
         print(f"  the bar {bar} rows high, the picture at {box}")
