@@ -29,8 +29,10 @@ namespace {
 // Puts the part (x, y, w, h) of the width by height picture at `pixels`
 // (RGBA bytes, rows without gaps) on the page's canvas, through an ImageData
 // over the game's own memory, made anew only when that memory has grown or
-// the picture moved. A canvas whose context the browser has lost and restored
-// is blank again: it then takes the whole picture.
+// the picture moved. A canvas blanked since the last present takes the whole
+// picture: setting its width or height clears it (SDL does so when the page
+// is resized, even to the same size), and so does a context that the browser
+// has lost and restored.
 EM_JS(void, put_on_canvas, (const void* pixels, int width, int height, int x, int y, int w, int h), {
     var canvas = Module['canvas'];
     var shown = Module.rcgCanvasPicture;
@@ -42,11 +44,11 @@ EM_JS(void, put_on_canvas, (const void* pixels, int width, int height, int x, in
             image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
                                  width, height)
         };
-        if (!canvas.rcgWatchesRestore) {
-            canvas.rcgWatchesRestore = true;
-            canvas.addEventListener('contextrestored', function() {
-                Module.rcgCanvasPicture.whole = true;
-            });
+        if (!canvas.rcgWatchesResets) {
+            canvas.rcgWatchesResets = true;
+            var again = function() { Module.rcgCanvasPicture.whole = true; };
+            canvas.addEventListener('contextrestored', again);
+            new MutationObserver(again).observe(canvas, {attributeFilter: ['width', 'height']});
         }
     }
     if (shown.whole) {

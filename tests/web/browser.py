@@ -230,16 +230,17 @@ READ_CANVAS = """
 var canvas = document.getElementById('canvas');
 var pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
 var rgb = new Uint8Array(canvas.width * canvas.height * 3);
-var translucent = 0;
+var translucent = 0, blank = 0;
 for (var i = 0, j = 0; i < pixels.length; i += 4, j += 3) {
   rgb[j] = pixels[i]; rgb[j + 1] = pixels[i + 1]; rgb[j + 2] = pixels[i + 2];
   translucent += pixels[i + 3] !== 255;
+  blank += !(pixels[i] | pixels[i + 1] | pixels[i + 2] | pixels[i + 3]);
 }
 var text = '';
 for (var k = 0; k < rgb.length; k += 0x8000) {
   text += String.fromCharCode.apply(null, rgb.subarray(k, k + 0x8000));
 }
-return [canvas.width, canvas.height, btoa(text), translucent];
+return [canvas.width, canvas.height, btoa(text), translucent, blank];
 """
 
 
@@ -574,14 +575,16 @@ class WebGame(Keyboard):
             "return row.some(function (value, i) { return i % 4 !== 3 && value > 0; });")
 
     def frame(self):
-        width, height, data, translucent = self.driver.execute_script(READ_CANVAS)
+        width, height, data, translucent, blank = self.driver.execute_script(READ_CANVAS)
         frame = Frame(width, height, base64.b64decode(data), time.monotonic())
         harness.pause_after_screenshot()
         check((width, height) == (WIDTH, HEIGHT), "the canvas size", f"{WIDTH} x {HEIGHT}",
               f"{width} x {height}")
-        # The page behind would show through any pixel that is not opaque.
-        check(translucent == 0, "the canvas", "opaque in every pixel",
-              f"{translucent} pixels less than opaque", frame)
+        # Once the game has drawn (a canvas it has not drawn on yet is blank), the page behind
+        # would show through any pixel that is not opaque.
+        check(translucent == 0 or blank == width * height, "the canvas",
+              "opaque in every pixel (or blank, before the game's first frame)",
+              f"{translucent} pixels less than opaque, {blank} of them blank", frame)
         return frame
 
     def screenshot(self, label):
