@@ -61,8 +61,9 @@ set_property(TARGET racing-car-game APPEND PROPERTY LINK_DEPENDS
 # pauses (pause_the_game), and SDL's present, which hands the page back to the
 # browser with emscripten_sleep(0) after drawing the canvas (through its video
 # driver's function pointer): the game's own present to the canvas
-# (display_web.cpp) takes it only where the screen is not shown straight. A function missing here makes the game fail at its
-# first wait through it, which the browser tests see; a name here that the
+# (display_web.cpp) takes it only where the screen is not shown straight. A
+# function missing here makes the game fail at its first wait through it,
+# which the browser tests see; a name here that the
 # optimiser inlined away is only warned about, so the callers of each are listed
 # too. "*" matches anything; no entry may hold a comma.
 set(rcg_asyncify_only

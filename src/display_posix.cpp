@@ -24,11 +24,11 @@
 #include <optional>
 #include <string>
 
-// X11 scales no window's pixels: every program draws at the size it picks.
 Uint32 picture_pixel_format() {
     return SDL_PIXELFORMAT_ARGB8888;
 }
 
+// X11 scales no window's pixels: every program draws at the size it picks.
 void declare_dpi_awareness() {}
 
 bool game_sizes_its_window() {

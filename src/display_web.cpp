@@ -5,7 +5,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
 
 // SDL's canvas framebuffer is XBGR8888, the byte order of the page's ImageData.

@@ -13,14 +13,14 @@ constexpr float UNSCALED_DPI = 96.0f;
 
 }  // namespace
 
-// Per-monitor v2, as the application manifest declares too (the manifest
-// covers the process before SDL starts; the hint tells SDL itself): without
-// it Windows stretches the 480x800 bitmap to 720x1200 at 150 %, blurred and
-// taller than most screens.
 Uint32 picture_pixel_format() {
     return SDL_PIXELFORMAT_ARGB8888;
 }
 
+// Per-monitor v2, as the application manifest declares too (the manifest
+// covers the process before SDL starts; the hint tells SDL itself): without
+// it Windows stretches the 480x800 bitmap to 720x1200 at 150 %, blurred and
+// taller than most screens.
 void declare_dpi_awareness() {
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
 }
@@ -40,14 +40,14 @@ double display_scale_factor(SDL_Window* window) {
     return horizontal_dpi / UNSCALED_DPI;
 }
 
-// GDI may still hold the last copy to the window in its batch, and Wine puts a
-// window's drawing on the screen only when its thread looks at its message
-// queue: so flush the batch and look, leaving every message where it is for
-// SDL.
 int present_window_surface(SDL_Window* window, SDL_Surface*, const std::vector<SDL_Rect>&) {
     return SDL_UpdateWindowSurface(window);
 }
 
+// GDI may still hold the last copy to the window in its batch, and Wine puts a
+// window's drawing on the screen only when its thread looks at its message
+// queue: so flush the batch and look, leaving every message where it is for
+// SDL.
 void deliver_presented_picture() {
     GdiFlush();
     MSG untouched;
