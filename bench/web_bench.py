@@ -312,8 +312,8 @@ def run(site, seconds, flags, label, peer_url=None):
 
         # The peer is sent the same keys and probed the same way as the game, so that what
         # the measuring costs each renderer is in both figures alike.
-        peer_keys = browser.Keyboard(peer.driver) if peer else None
-        for each in filter(None, (keys, peer_keys)):
+        keyboards = [keys] + ([browser.Keyboard(peer.driver)] if peer else [])
+        for each in keyboards:
             each.tap("space")
             each.key_down("Left")
         time.sleep(4.5)
@@ -328,9 +328,8 @@ def run(site, seconds, flags, label, peer_url=None):
         while raced < seconds and time.monotonic() < deadline:
             time.sleep(SPAN_S)
             if time.monotonic() - last_space >= 0.5:
-                keys.tap("space")  # nothing in a race; the next race after a crash
-                if peer_keys:
-                    peer_keys.tap("space")
+                for each in keyboards:  # nothing in a race; the next race after a crash
+                    each.tap("space")
                 last_space = time.monotonic()
             now = (time.monotonic(), *processes.sample(), task_seconds(driver),
                    driver.execute_script("return rcgPresents.length"),
@@ -346,9 +345,8 @@ def run(site, seconds, flags, label, peer_url=None):
                 busy += now[3] - previous[3]
                 cpu_peer += now[5] - previous[5]
             previous = now
-        keys.key_up("Left")
-        if peer_keys:
-            peer_keys.key_up("Left")
+        for each in keyboards:
+            each.key_up("Left")
         stamps, marks, refreshes = tab.stamps(first)
         if peer:
             peer_stamps, peer_marks, peer_refreshes = peer.stamps(peer_first)
