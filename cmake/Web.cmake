@@ -98,6 +98,10 @@ set(rcg_asyncify_only
   "std::__2::__function::__value_func<*>::operator()(*) const"
   "(anonymous namespace)::next_refresh(*)"
   "(anonymous namespace)::precise_wait_until(*)"
+  "TimerWait::wait_until(*)"
+  "std::__2::__function::__func<void (*)(std::__2::chrono::duration<*>)*>::operator()(*)"
+  "std::__2::__function::__func<void (*)()*>::operator()(*)"
+  "(anonymous namespace)::sleep_for(*)"
   "wait_while_stopped()")
 list(JOIN rcg_asyncify_only "\n" rcg_asyncify_lines)
 file(WRITE "${CMAKE_BINARY_DIR}/web-asyncify-only.txt" "${rcg_asyncify_lines}\n")
