@@ -87,25 +87,37 @@ Clock::time_point on_the_steady_clock(double page_ms) {
                                           std::chrono::duration<double, std::milli>(page_ms)));
 }
 
-// The page notes the time of each of the display's refreshes (the last
-// REFRESHES_KEPT), from the first call on: a callback of its own at every
-// requestAnimationFrame. Writes them to `times`, oldest first, and returns
-// how many.
+// The page notes the times of the display's refreshes it is asked to watch
+// (the last REFRESHES_KEPT): a callback of its own at each of the next
+// `count` requestAnimationFrames, or more where it was asked for more.
 constexpr int REFRESHES_KEPT = 32;
-EM_JS(int, copy_refresh_times, (double* times, int most), {
+EM_JS(void, watch_refreshes, (int count, int most), {
     if (!Module.rcgRefreshes) {
         Module.rcgRefreshes = [];
-        (function observe() {
-            requestAnimationFrame(function(time) {
-                Module.rcgRefreshes.push(time);
-                if (Module.rcgRefreshes.length > most) {
-                    Module.rcgRefreshes.shift();
-                }
-                observe();
-            });
-        })();
+        Module.rcgRefreshesLeft = 0;
     }
-    var kept = Module.rcgRefreshes;
+    var watching = Module.rcgRefreshesLeft > 0;
+    Module.rcgRefreshesLeft = Math.max(Module.rcgRefreshesLeft, count);
+    if (watching) {
+        return;
+    }
+    (function observe() {
+        requestAnimationFrame(function(time) {
+            Module.rcgRefreshes.push(time);
+            if (Module.rcgRefreshes.length > most) {
+                Module.rcgRefreshes.shift();
+            }
+            Module.rcgRefreshesLeft--;
+            if (Module.rcgRefreshesLeft > 0) {
+                observe();
+            }
+        });
+    })();
+});
+
+// Writes the refreshes noted to `times`, oldest first, and returns how many.
+EM_JS(int, copy_refresh_times, (double* times), {
+    var kept = Module.rcgRefreshes || [];
     for (var i = 0; i < kept.length; i++) {
         HEAPF64[(times >> 3) + i] = kept[i];
     }
@@ -114,7 +126,7 @@ EM_JS(int, copy_refresh_times, (double* times, int most), {
 
 std::vector<Clock::time_point> refreshes_since(Clock::time_point after) {
     double times[REFRESHES_KEPT];
-    const int count = copy_refresh_times(times, REFRESHES_KEPT);
+    const int count = copy_refresh_times(times);
     std::vector<Clock::time_point> since;
     for (int i = 0; i < count; ++i) {
         const auto refresh = on_the_steady_clock(times[i]);
@@ -163,7 +175,9 @@ void precise_wait_until(Clock::time_point deadline) {
 }
 
 RefreshWait& refresh_wait() {
-    static RefreshWait wait({&refreshes_since, &next_refresh, &precise_wait_until, &Clock::now},
+    static RefreshWait wait({&refreshes_since,
+                             [](int count) { watch_refreshes(count, REFRESHES_KEPT); },
+                             &next_refresh, &precise_wait_until, &Clock::now},
                             std::chrono::nanoseconds(1'000'000'000LL / FPS));
     return wait;
 }
