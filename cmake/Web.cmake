@@ -57,7 +57,7 @@ set_property(TARGET racing-car-game APPEND PROPERTY LINK_DEPENDS
 # a try (exceptions go through JavaScript's invoke_ helpers), which is most of
 # the program and makes the WebAssembly about half as large again
 # (docs/performance.md). The waits: the pacer's (through its TimeSource's std::function, then
-# RefreshWait's own to the page's refreshes and timers), the
+# RefreshWait's own to the page's refreshes, and TimerWait's to its timers), the
 # pauses (pause_the_game), and SDL's present, which hands the page back to the
 # browser with emscripten_sleep(0) after drawing the canvas (through its video
 # driver's function pointer): the game's own present to the canvas
@@ -98,6 +98,10 @@ set(rcg_asyncify_only
   "std::__2::__function::__value_func<*>::operator()(*) const"
   "(anonymous namespace)::next_refresh(*)"
   "(anonymous namespace)::precise_wait_until(*)"
+  "TimerWait::wait_until(*)"
+  "std::__2::__function::__func<void (*)(std::__2::chrono::duration<*>)*>::operator()(*)"
+  "std::__2::__function::__func<void (*)()*>::operator()(*)"
+  "(anonymous namespace)::sleep_for(*)"
   "wait_while_stopped()")
 list(JOIN rcg_asyncify_only "\n" rcg_asyncify_lines)
 file(WRITE "${CMAKE_BINARY_DIR}/web-asyncify-only.txt" "${rcg_asyncify_lines}\n")

@@ -5,7 +5,11 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 // SDL's canvas framebuffer is XBGR8888, the byte order of the page's ImageData.
 Uint32 picture_pixel_format() {
@@ -58,13 +62,71 @@ EM_JS(void, put_on_canvas, (const void* pixels, int width, int height, int x, in
 });
 
 // The canvas takes the surface's fourth byte (XBGR8888's unused one) for
-// alpha: every pixel drawn on is made opaque before it is shown.
-void make_opaque(SDL_Surface* surface, const SDL_Rect& area) {
-    auto* row = static_cast<std::uint8_t*>(surface->pixels) + area.y * surface->pitch;
-    for (int y = 0; y < area.h; ++y, row += surface->pitch) {
-        auto* first = reinterpret_cast<std::uint32_t*>(row) + area.x;
-        for (std::uint32_t* pixel = first; pixel != first + area.w; ++pixel) {
-            *pixel |= 0xff000000u;
+// alpha: every pixel drawn on is made opaque before it is shown. The areas
+// drawn on overlap (a car's box of the last frame filled again, the car drawn
+// a little further on), so each pixel is made opaque once, two at a time.
+template <typename Pixels>
+void make_opaque_at(std::uint8_t* at, Pixels alpha) {
+    Pixels pixels;
+    std::memcpy(&pixels, at, sizeof pixels);
+    pixels |= alpha;
+    std::memcpy(at, &pixels, sizeof pixels);
+}
+
+void make_span_opaque(std::uint8_t* first, std::uint8_t* last) {
+    constexpr std::uint32_t ONE_OPAQUE = 0xff000000u;
+    constexpr std::uint64_t TWO_OPAQUE = 0xff000000ff000000u;
+    if (first != last && reinterpret_cast<std::uintptr_t>(first) % 8 != 0) {
+        make_opaque_at(first, ONE_OPAQUE);
+        first += 4;
+    }
+    for (; last - first >= 8; first += 8) {
+        make_opaque_at(first, TWO_OPAQUE);
+    }
+    if (first != last) {
+        make_opaque_at(first, ONE_OPAQUE);
+    }
+}
+
+// The spans [left, right) of the row band from `top` to `bottom` that the
+// areas cover, merged where they overlap or touch.
+std::vector<std::pair<int, int>> covered_spans(const std::vector<SDL_Rect>& areas, int top,
+                                               int bottom) {
+    std::vector<std::pair<int, int>> spans;
+    for (const SDL_Rect& area : areas) {
+        if (area.y <= top && area.y + area.h >= bottom) {
+            spans.emplace_back(area.x, area.x + area.w);
+        }
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second) {
+            merged.back().second = std::max(merged.back().second, span.second);
+        } else {
+            merged.push_back(span);
+        }
+    }
+    return merged;
+}
+
+// The areas are inside the surface and not empty.
+void make_opaque(SDL_Surface* surface, const std::vector<SDL_Rect>& areas) {
+    std::vector<int> edges;
+    for (const SDL_Rect& area : areas) {
+        edges.push_back(area.y);
+        edges.push_back(area.y + area.h);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+    for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
+        const auto spans = covered_spans(areas, edges[band], edges[band + 1]);
+        for (int y = edges[band]; y < edges[band + 1]; ++y) {
+            std::uint8_t* row = pixels + y * surface->pitch;
+            for (const auto& span : spans) {
+                make_span_opaque(row + span.first * 4, row + span.second * 4);
+            }
         }
     }
 }
@@ -82,10 +144,14 @@ int present_window_surface(SDL_Window* window, SDL_Surface* surface,
         return SDL_UpdateWindowSurface(window);
     }
     SDL_Rect all{0, 0, 0, 0};
+    std::vector<SDL_Rect> drawn;
     for (const SDL_Rect& area : changed) {
-        make_opaque(surface, area);
-        SDL_UnionRect(&all, &area, &all);
+        if (!SDL_RectEmpty(&area)) {
+            drawn.push_back(area);
+            SDL_UnionRect(&all, &area, &all);
+        }
     }
+    make_opaque(surface, drawn);
     if (!SDL_RectEmpty(&all)) {
         put_on_canvas(surface->pixels, surface->w, surface->h, all.x, all.y, all.w, all.h);
     }

@@ -19,6 +19,14 @@ constexpr double STEP_TOLERANCE = 0.01;
 // refreshing the page now (the browser holds its refreshes back).
 constexpr int PERIODS_WITHOUT_A_REFRESH = 3;
 
+// In step, each wait has the page note the refreshes well past the next
+// wait's.
+constexpr int REFRESHES_WATCHED_IN_STEP = 4;
+// Out of step, the page notes this many refreshes every WATCH_EVERY: more
+// than the intervals the period is measured from.
+constexpr int REFRESHES_WATCHED_NOW_AND_THEN = 12;
+constexpr auto WATCH_EVERY = std::chrono::seconds(2);
+
 }  // namespace
 
 RefreshWait::RefreshWait(Display display, Clock::duration budget)
@@ -40,8 +48,8 @@ bool RefreshWait::in_step() const {
         display_.now() - *last_refresh_ > PERIODS_WITHOUT_A_REFRESH * period) {
         return false;
     }
-    const double refreshes = static_cast<double>(budget_.count()) /
-                             static_cast<double>(period.count());
+    const double refreshes =
+        static_cast<double>(budget_.count()) / static_cast<double>(period.count());
     const long whole = std::lround(refreshes);
     return whole >= 1 && whole <= MOST_REFRESHES_A_FRAME &&
            std::abs(refreshes - static_cast<double>(whole)) <= STEP_TOLERANCE * refreshes;
@@ -64,10 +72,20 @@ void RefreshWait::wait_until(Clock::time_point deadline) {
         note(refresh);
     }
     if (in_step()) {
+        display_.watch_refreshes(REFRESHES_WATCHED_IN_STEP);
         wait_in_step(deadline);
     } else {
+        watch_now_and_then();
         last_end_lateness_ = Clock::duration::zero();
         display_.wait_until(deadline);
+    }
+}
+
+void RefreshWait::watch_now_and_then() {
+    const auto now = display_.now();
+    if (!last_watch_ || now - *last_watch_ >= WATCH_EVERY) {
+        display_.watch_refreshes(REFRESHES_WATCHED_NOW_AND_THEN);
+        last_watch_ = now;
     }
 }
 

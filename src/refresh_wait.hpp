@@ -15,6 +15,12 @@
 // as it can, a display that does not refresh the page now) it ends on the
 // deadline itself, and each picture is shown at the refresh that follows it.
 //
+// In step the page notes every refresh; out of step only a few refreshes
+// every WATCH_EVERY, enough to measure them again (the display may have come
+// into step): with its refreshes unlimited, a browser that draws the page at
+// every refresh (a hundred times a second or more) holds the page's thread
+// past many a wait's deadline.
+//
 // The pacer's rules hold either way: the next budget is counted from the
 // wait's end. In step, a wait ends on the refresh nearest its deadline as
 // counted from the refresh the last wait ended on (half a refresh before it
@@ -26,9 +32,13 @@ public:
     using Clock = std::chrono::steady_clock;
 
     struct Display {
-        // The times of the refreshes that have come since `after`, oldest
-        // first: the page sees every refresh, whether a wait asks or not.
+        // The times of the refreshes the page has noted since `after`,
+        // oldest first.
         std::function<std::vector<Clock::time_point>(Clock::time_point after)> refreshes_since;
+        // Has the page note the next `count` refreshes at least, whether a
+        // wait asks for them or not. Each refresh noted costs the page a
+        // drawing of itself, which holds its thread meanwhile.
+        std::function<void(int count)> watch_refreshes;
         // Blocks until the display's next refresh or `until`, whichever
         // comes first: the refresh's time, or nothing once `until` has come.
         std::function<std::optional<Clock::time_point>(Clock::time_point until)> next_refresh;
@@ -51,6 +61,7 @@ public:
 private:
     void note(Clock::time_point refresh);
     void wait_in_step(Clock::time_point deadline);
+    void watch_now_and_then();
 
     // The intervals between the last refreshes.
     static constexpr std::size_t INTERVALS_KEPT = 9;
@@ -63,4 +74,6 @@ private:
     // How long after the refresh it ended on the last wait ended (zero when
     // it ended otherwise).
     Clock::duration last_end_lateness_{};
+    // When the refreshes were last watched for out of step.
+    std::optional<Clock::time_point> last_watch_;
 };

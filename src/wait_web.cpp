@@ -3,6 +3,7 @@
 
 #include "constants.hpp"
 #include "refresh_wait.hpp"
+#include "timer_wait.hpp"
 
 #include <emscripten.h>
 
@@ -20,15 +21,19 @@ using Clock = std::chrono::steady_clock;
 // where it stopped, so the game still sees a wait that blocks it; so do the
 // page's own waits below.
 //
-// Timers (emscripten_sleep is a setTimeout) take whole milliseconds and wake
-// late, and Chromium holds a timer set from inside a timer's callback five
-// deep to at least 4 ms. So the bulk of a precise wait is one timer ending
-// TAIL or a little more before the deadline, and the rest is spent in turns of
-// the page's message queue, which run at once when nothing else is waiting.
-// TAIL is the shortest that covers the timer's usual lateness (about 1.4 ms
-// at the 99th percentile) without costing frame timing; bench/web_bench.py
-// measures both.
+// Timers take whole milliseconds and wake late, and Chromium holds a timer set
+// from inside a timer's callback five deep to at least 4 ms. So the bulk of a
+// precise wait is one timer ending a margin before the deadline, and the rest
+// is spent in turns of the page's message queue, which run at once when
+// nothing else is waiting (timer_wait.hpp). The margin is TAIL at least, the
+// shortest that covers a quiet page's timers (about 1.4 ms late at the 99th
+// percentile, a whole millisecond of it taken up by the timer's rounding
+// down), and follows the timers where the browser holds them back longer: with
+// its refreshes unlimited, it draws so often that a timer wakes several
+// milliseconds late now and then. MOST_MARGIN bounds the turns to half a
+// frame. bench/web_bench.py measures both.
 constexpr auto TAIL = std::chrono::microseconds(750);
+constexpr auto MOST_MARGIN = std::chrono::milliseconds(8);
 
 // Lets the browser run whatever is waiting for the page's thread, then
 // resumes: a message posted to the page's own channel runs as soon as the
@@ -46,6 +51,18 @@ EM_ASYNC_JS(void, yield_to_browser, (), {
         Module.rcgResume = resolve;
         Module.rcgYieldChannel.port2.postMessage(0);
     });
+});
+
+// Resumes after `ms` milliseconds or a little more: as a task of the highest
+// priority where the browser schedules tasks by priority (it runs before the
+// page's other tasks once due, where a timer waits behind them), else on a
+// timer.
+EM_ASYNC_JS(void, sleep_on_a_timer, (double ms), {
+    if (typeof scheduler !== 'undefined' && scheduler.postTask) {
+        await scheduler.postTask(function() {}, {priority: 'user-blocking', delay: ms});
+        return;
+    }
+    await new Promise(function(resolve) { setTimeout(resolve, ms); });
 });
 
 // Whether the page lets the game run (web/page-state.js): not while it is
@@ -70,25 +87,37 @@ Clock::time_point on_the_steady_clock(double page_ms) {
                                           std::chrono::duration<double, std::milli>(page_ms)));
 }
 
-// The page notes the time of each of the display's refreshes (the last
-// REFRESHES_KEPT), from the first call on: a callback of its own at every
-// requestAnimationFrame. Writes them to `times`, oldest first, and returns
-// how many.
+// The page notes the times of the display's refreshes it is asked to watch
+// (the last REFRESHES_KEPT): a callback of its own at each of the next
+// `count` requestAnimationFrames, or more where it was asked for more.
 constexpr int REFRESHES_KEPT = 32;
-EM_JS(int, copy_refresh_times, (double* times, int most), {
+EM_JS(void, watch_refreshes, (int count, int most), {
     if (!Module.rcgRefreshes) {
         Module.rcgRefreshes = [];
-        (function observe() {
-            requestAnimationFrame(function(time) {
-                Module.rcgRefreshes.push(time);
-                if (Module.rcgRefreshes.length > most) {
-                    Module.rcgRefreshes.shift();
-                }
-                observe();
-            });
-        })();
+        Module.rcgRefreshesLeft = 0;
     }
-    var kept = Module.rcgRefreshes;
+    var watching = Module.rcgRefreshesLeft > 0;
+    Module.rcgRefreshesLeft = Math.max(Module.rcgRefreshesLeft, count);
+    if (watching) {
+        return;
+    }
+    (function observe() {
+        requestAnimationFrame(function(time) {
+            Module.rcgRefreshes.push(time);
+            if (Module.rcgRefreshes.length > most) {
+                Module.rcgRefreshes.shift();
+            }
+            Module.rcgRefreshesLeft--;
+            if (Module.rcgRefreshesLeft > 0) {
+                observe();
+            }
+        });
+    })();
+});
+
+// Writes the refreshes noted to `times`, oldest first, and returns how many.
+EM_JS(int, copy_refresh_times, (double* times), {
+    var kept = Module.rcgRefreshes || [];
     for (var i = 0; i < kept.length; i++) {
         HEAPF64[(times >> 3) + i] = kept[i];
     }
@@ -97,7 +126,7 @@ EM_JS(int, copy_refresh_times, (double* times, int most), {
 
 std::vector<Clock::time_point> refreshes_since(Clock::time_point after) {
     double times[REFRESHES_KEPT];
-    const int count = copy_refresh_times(times, REFRESHES_KEPT);
+    const int count = copy_refresh_times(times);
     std::vector<Clock::time_point> since;
     for (int i = 0; i < count; ++i) {
         const auto refresh = on_the_steady_clock(times[i]);
@@ -136,19 +165,19 @@ std::optional<Clock::time_point> next_refresh(Clock::time_point until) {
     return on_the_steady_clock(time);
 }
 
+void sleep_for(std::chrono::milliseconds duration) {
+    sleep_on_a_timer(static_cast<double>(duration.count()));
+}
+
 void precise_wait_until(Clock::time_point deadline) {
-    const auto bulk = deadline - TAIL - Clock::now();
-    const auto whole_ms = std::chrono::duration_cast<std::chrono::milliseconds>(bulk).count();
-    if (whole_ms > 0) {
-        emscripten_sleep(static_cast<unsigned>(whole_ms));
-    }
-    while (Clock::now() < deadline) {
-        yield_to_browser();
-    }
+    static TimerWait wait({&sleep_for, &yield_to_browser, &Clock::now}, TAIL, MOST_MARGIN);
+    wait.wait_until(deadline);
 }
 
 RefreshWait& refresh_wait() {
-    static RefreshWait wait({&refreshes_since, &next_refresh, &precise_wait_until, &Clock::now},
+    static RefreshWait wait({&refreshes_since,
+                             [](int count) { watch_refreshes(count, REFRESHES_KEPT); },
+                             &next_refresh, &precise_wait_until, &Clock::now},
                             std::chrono::nanoseconds(1'000'000'000LL / FPS));
     return wait;
 }

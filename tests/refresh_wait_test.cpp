@@ -1,5 +1,5 @@
-#include "frame_pacer.hpp"
 #include "refresh_wait.hpp"
+#include "frame_pacer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +25,18 @@ struct Jitter {
         state = state * 1664525u + 1013904223u;
         return static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
     }
-    Duration upto(Duration most) {
-        return std::chrono::duration_cast<Duration>(most * next());
-    }
+    Duration upto(Duration most) { return std::chrono::duration_cast<Duration>(most * next()); }
 };
 
 // A browser on a display refreshing every `period`: the callback of each
 // refresh runs up to `latest` (1.5 ms; at most 3/4 of a period) after the
 // refresh begins, in their order all the same; the timer that gives
 // up on a refresh wakes up to 1 ms late, and the precise wait 20 to 80 us
-// late. A present is shown at the refresh whose callback it was drawn in, or
-// else at the first refresh whose callback (and the drawing after it) comes
-// after it. Refreshes stop once `refreshes_stop` has come.
+// late, or once the page's drawing at a refresh it notes is over, where that
+// holds its thread (for `drawing` after the refresh's callback) at the
+// deadline. A present is shown at the refresh whose callback it was drawn in,
+// or else at the first refresh whose callback (and the drawing after it)
+// comes after it. Refreshes stop once `refreshes_stop` has come.
 struct Browser {
     explicit Browser(Duration refresh_period, Duration latest_callback = 1500us)
         : period(refresh_period), latest(latest_callback) {}
@@ -50,6 +50,28 @@ struct Browser {
     std::vector<Duration> latency;  // of each refresh's callback, drawn as needed
     long delivered = -1;
     std::optional<long> inside;  // the refresh whose callback the game runs in
+    std::vector<bool> watched;   // the refreshes the page notes
+    Duration drawing{};          // how long the page's drawing at each holds its thread
+
+    bool is_watched(long i) const {
+        return i < static_cast<long>(watched.size()) && watched[static_cast<std::size_t>(i)];
+    }
+    void watch(int count) {
+        const long first = first_callback_after(now);
+        if (static_cast<long>(watched.size()) < first + count) {
+            watched.resize(static_cast<std::size_t>(first + count));
+        }
+        std::fill(watched.begin() + first, watched.begin() + first + count, true);
+    }
+    // When the page's thread is free again at or after `t`.
+    TimePoint free_at(TimePoint t) {
+        for (long i = std::max(0L, first_callback_after(t) - 2); callback(i) <= t; ++i) {
+            if (is_watched(i) && t < callback(i) + drawing) {
+                t = callback(i) + drawing;
+            }
+        }
+        return t;
+    }
 
     TimePoint refresh(long i) { return first_refresh + i * period; }
     TimePoint callback(long i) {
@@ -71,12 +93,13 @@ struct Browser {
                     std::vector<TimePoint> since;
                     long i = after < first_refresh ? 0 : (after - first_refresh) / period;
                     for (; callback(i) <= now && refresh(i) < refreshes_stop; ++i) {
-                        if (refresh(i) > after) {
+                        if (refresh(i) > after && is_watched(i)) {
                             since.push_back(refresh(i));
                         }
                     }
                     return since;
                 },
+                [this](int count) { watch(count); },
                 [this](TimePoint until) -> std::optional<TimePoint> {
                     const long i = std::max(delivered + 1, first_callback_after(now));
                     if (callback(i) <= until && refresh(i) < refreshes_stop) {
@@ -90,7 +113,7 @@ struct Browser {
                     return std::nullopt;
                 },
                 [this](TimePoint deadline) {
-                    now = std::max(now, deadline + 20us + jitter.upto(60us));
+                    now = free_at(std::max(now, deadline + 20us + jitter.upto(60us)));
                     inside.reset();
                 },
                 [this] { return now; }};
@@ -206,6 +229,32 @@ TEST(RefreshWait, KeepsTheBudgetOnOtherDisplays) {
         for (std::size_t i = SETTLED; i < run.past_deadline.size(); ++i) {
             ASSERT_GE(run.past_deadline[i], Duration::zero()) << "wait " << i;
         }
+    }
+}
+
+// Out of step, the page notes the refreshes only now and then: a browser
+// with its refreshes unlimited (here about 107 a second) draws the page at
+// each refresh it notes, which holds the page's thread past many a wait's
+// deadline, and that lateness is never made up.
+TEST(RefreshWait, WatchesOtherDisplaysOnlyNowAndThen) {
+    struct Case {
+        const char* name;
+        Duration period;
+        Duration drawing;
+    };
+    const Case cases[] = {
+        {"unlimited: 107 refreshes a second, each drawing 3 ms",
+         std::chrono::nanoseconds(9'345'794), 3ms},
+        {"144 Hz, each drawing 2 ms", std::chrono::nanoseconds(6'944'444), 2ms},
+    };
+    for (const Case& display : cases) {
+        SCOPED_TRACE(display.name);
+        Browser browser{display.period};
+        browser.drawing = display.drawing;
+        const Played run(browser, FRAMES);
+        const double fps = run.fps(SETTLED);
+        EXPECT_LE(fps, 60.0);
+        EXPECT_GE(fps, 59.5);
     }
 }
 
