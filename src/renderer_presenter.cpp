@@ -49,21 +49,13 @@ bool RendererPresenter::make_picture(Size size) {
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
     picture_ = std::move(picture);
     texture_ = std::move(texture);
-    picture_shown_ = false;
     return true;
 }
 
-// A picture unchanged since its last show stays up as it is: the compositor
-// keeps showing the last buffer it was given, and the title screen, drawn
-// anew and alike at every frame, then costs no copy at all. Otherwise the
-// whole texture is copied: what the renderer drew before is gone from the
-// buffer a present hands on.
+// The whole texture is copied at every show: what the renderer drew before
+// is gone from the buffer a present hands on.
 int RendererPresenter::show(const SDL_Rect& changed) {
-    const bool drawn_on = changed.w > 0 && changed.h > 0;
-    if (!drawn_on && picture_shown_) {
-        return 0;
-    }
-    if (drawn_on) {
+    if (changed.w > 0 && changed.h > 0) {
         const auto* pixels = static_cast<const Uint8*>(picture_->pixels) +
                              changed.y * picture_->pitch +
                              changed.x * picture_->format->BytesPerPixel;
@@ -75,6 +67,5 @@ int RendererPresenter::show(const SDL_Rect& changed) {
         return -1;
     }
     SDL_RenderPresent(renderer_.get());
-    picture_shown_ = true;
     return 0;
 }

@@ -35,8 +35,8 @@ public:
     // new one, at another address, whose pixels are unset.
     SDL_Surface* picture();
     // Shows the picture, of which only the part `changed` (empty for none)
-    // has been drawn on since the last show; one shown before and unchanged
-    // since is left up as it is. Returns 0, or -1 with SDL's error set.
+    // has been drawn on since the last show. Returns 0, or -1 with SDL's error
+    // set.
     int show(const SDL_Rect& changed);
 
 private:
@@ -45,5 +45,4 @@ private:
     SdlPtr<SDL_Renderer, SDL_DestroyRenderer> renderer_;
     SdlPtr<SDL_Texture, SDL_DestroyTexture> texture_;
     SdlPtr<SDL_Surface, SDL_FreeSurface> picture_;
-    bool picture_shown_ = false;  // since it was made
 };
