@@ -52,8 +52,10 @@ bool RendererPresenter::make_picture(Size size) {
     return true;
 }
 
-// The whole texture is copied at every show: what the renderer drew before
-// is gone from the buffer a present hands on.
+// Every show presents, even a picture unchanged since the last: a Wayland
+// window takes a new size or state that its compositor asks of it only with
+// its next buffer. The whole texture is copied each time: what the renderer
+// drew before is gone from the buffer a present hands on.
 int RendererPresenter::show(const SDL_Rect& changed) {
     if (changed.w > 0 && changed.h > 0) {
         const auto* pixels = static_cast<const Uint8*>(picture_->pixels) +
