@@ -28,11 +28,11 @@ Size opening_size() {
 
 // Hidden until its drawing surface is known to be usable, so that a window
 // given up for a second try never flashes onto the screen.
-SDL_Window* create_window() {
+SDL_Window* create_window(Uint32 flags = 0) {
     const Size size = opening_size();
     SDL_Window* window =
         SDL_CreateWindow(GAME_TITLE, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                         size.width, size.height, SDL_WINDOW_HIDDEN);
+                         size.width, size.height, SDL_WINDOW_HIDDEN | flags);
     if (!window) {
         fail_sdl("cannot open the window");
     }
@@ -66,11 +66,11 @@ SDL_Window* create_window_on_the_named_screen() {
 // about 80 % of a core, against about 5 % natively (bench/xvfb_cpu.sh;
 // SDL_FRAMEBUFFER_ACCELERATION=1 in the environment outranks this
 // normal-priority hint). A plain surface copy gains nothing from a GPU anyway.
-// Where SDL has no native framebuffer for the display (an X display of depth
-// 30: "Unknown window pixel format"), or one the game cannot draw on, the
-// window is opened once more on SDL's accelerated framebuffer. SDL decides
-// which framebuffer to use once per start of its video subsystem, so that
-// starts again first.
+// Where SDL has no native framebuffer for the display (Wayland; an X display
+// of depth 30: "Unknown window pixel format"), or one the game cannot draw
+// on, the window is opened once more, with as many pixels as the output
+// gives it, and shown through a renderer of the game's own
+// (renderer_presenter.hpp).
 void Screen::open_window() {
     require_video("cannot open the window");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -84,15 +84,13 @@ void Screen::open_window() {
         surface_ ? std::string("colours map to black in its pixel format ") +
                        SDL_GetPixelFormatName(surface_->format->format)
                  : SDL_GetError();
-    window_.reset();
-    restart_video("cannot get the window's drawing surface: " + native_error);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-    window_.reset(create_window());
-    surface_ = SDL_GetWindowSurface(window_.get());
-    if (!surface_) {
-        fail_sdl("cannot get the window's drawing surface (natively: " + native_error +
-                 "; accelerated)");
-    }
+    surface_ = nullptr;
+    window_.reset(create_window(SDL_WINDOW_ALLOW_HIGHDPI));
+    presenter_ = std::make_unique<RendererPresenter>(
+        window_.get(), "cannot get the window's drawing surface (natively: " + native_error +
+                           "; through a renderer)");
+    make_own_surfaces(RendererPresenter::PIXEL_FORMAT);
+    surface_ = own_surface_.get();
     SDL_ShowWindow(window_.get());
 }
 
@@ -139,7 +137,9 @@ void Screen::fit_to_display(Placement placement) {
     const WindowFrame frame = frame_of(window);
     const WindowFit fit =
         fit_window({usable.w, usable.h}, display_scale_factor(window), frame);
-    if (fit.size == window_size_) {
+    Size size;
+    SDL_GetWindowSize(window, &size.width, &size.height);
+    if (fit.size == size) {
         return;
     }
     SDL_Point corner;
@@ -159,11 +159,32 @@ void Screen::follow_the_window() {
     if (adapts_to_display_ && SDL_GetWindowDisplayIndex(window) != display_) {
         fit_to_display(Placement::kept_where_moved);
     }
-    Size now;
-    SDL_GetWindowSize(window, &now.width, &now.height);
+    const Size now = picture_size();
     const bool size_event = size_events_->came_since_last_asked();
     if (now != window_size_ || size_event) {
         show_in_window_of(now);
+    }
+}
+
+// The window's size, in the pixels of its picture: those of its renderer
+// where the game has one.
+Size Screen::picture_size() const {
+    if (presenter_) {
+        return presenter_->pixel_size();
+    }
+    Size size;
+    SDL_GetWindowSize(window_.get(), &size.width, &size.height);
+    return size;
+}
+
+void Screen::make_own_surfaces(Uint32 format) {
+    for (auto* surface : {&own_surface_, &presented_}) {
+        surface->reset(SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_HEIGHT,
+                                                      SDL_BITSPERPIXEL(format), format));
+        if (!*surface) {
+            fail_sdl("cannot make the screen's surface");
+        }
+        SDL_SetSurfaceBlendMode(surface->get(), SDL_BLENDMODE_NONE);
     }
 }
 
@@ -171,42 +192,15 @@ void Screen::show_in_window_of(Size size) {
     if (!own_surface_) {
         // The window's surface goes with the old size: the screen moves to a
         // surface of its own first, with everything drawn on it so far.
-        own_surface_.reset(SDL_CreateRGBSurfaceWithFormat(
-            0, SCREEN_WIDTH, SCREEN_HEIGHT, surface_->format->BitsPerPixel,
-            surface_->format->format));
-        if (!own_surface_) {
-            fail_sdl("cannot make the screen's surface");
-        }
-        presented_.reset(SDL_CreateRGBSurfaceWithFormat(
-            0, SCREEN_WIDTH, SCREEN_HEIGHT, surface_->format->BitsPerPixel,
-            surface_->format->format));
-        if (!presented_) {
-            fail_sdl("cannot make the screen's surface");
-        }
-        SDL_SetSurfaceBlendMode(own_surface_.get(), SDL_BLENDMODE_NONE);
-        SDL_SetSurfaceBlendMode(presented_.get(), SDL_BLENDMODE_NONE);
+        make_own_surfaces(surface_->format->format);
         SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
         SDL_BlitSurface(surface_, nullptr, own_surface_.get(), nullptr);
         surface_ = own_surface_.get();
     }
     window_size_ = size;
     shown_ = letterbox(size);
-    window_surface_ = nullptr;  // taken, and cleared to black, at the next present
+    window_picture_ = nullptr;  // taken, and cleared to black, at the next present
     all_changed_ = true;
-}
-
-// The smooth scaler works on 32-bit pixels; other depths (a 16-bit display)
-// are scaled by SDL picking the nearest pixel.
-int Screen::stretch(SDL_Surface* window_surface) {
-    SDL_Rect area = shown_;
-    if (area.w == surface_->w && area.h == surface_->h) {
-        return SDL_BlitSurface(surface_, nullptr, window_surface, &area);
-    }
-    if (surface_->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(window_surface)) {
-        scale_what_changed(window_surface);
-        return 0;
-    }
-    return SDL_BlitScaled(surface_, nullptr, window_surface, &area);
 }
 
 namespace {
@@ -245,21 +239,49 @@ std::vector<SDL_Rect> merged(std::vector<SDL_Rect> rects) {
 
 }  // namespace
 
+// The smooth scaler works on 32-bit pixels; other depths (a 16-bit display)
+// are scaled by SDL picking the nearest pixel. Adds to `drawn` the part of
+// `picture` drawn on.
+int Screen::stretch(SDL_Surface& picture, SDL_Rect& drawn) {
+    if (surface_->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(&picture)) {
+        show_what_changed(picture, drawn);
+        return 0;
+    }
+    SDL_Rect area = shown_;
+    drawn = united(drawn, area);
+    if (area.w == surface_->w && area.h == surface_->h) {
+        return SDL_BlitSurface(surface_, nullptr, &picture, &area);
+    }
+    return SDL_BlitScaled(surface_, nullptr, &picture, &area);
+}
+
 // A race frame changes about a sixth of the screen and a title-screen frame
 // draws the same pixels again: scaling only the rows that differ from the
 // last present keeps a scaled present within about a millisecond at 150 %
 // (bench/present_bench.cpp).
-void Screen::scale_what_changed(SDL_Surface* window_surface) {
+void Screen::show_what_changed(SDL_Surface& picture, SDL_Rect& drawn) {
     if (all_changed_) {
-        scaler_.scale(*surface_, *window_surface, shown_);
+        drawn = united(drawn, show_part(picture, surface_->clip_rect));
         SDL_BlitSurface(surface_, nullptr, presented_.get(), nullptr);
         return;
     }
     for (SDL_Rect area : merged(changed_)) {
         if (rows_changed(area)) {
-            scaler_.scale(*surface_, *window_surface, shown_, area);
+            drawn = united(drawn, show_part(picture, area));
         }
     }
+}
+
+// Shows the part `area` of the screen in its place on `picture`, scaled or
+// as it is; returns the part of `picture` drawn on.
+SDL_Rect Screen::show_part(SDL_Surface& picture, const SDL_Rect& area) {
+    if (shown_.w != surface_->w || shown_.h != surface_->h) {
+        return scaler_.scale(*surface_, picture, shown_, area);
+    }
+    SDL_Rect from = area;
+    SDL_Rect to{shown_.x + area.x, shown_.y + area.y, area.w, area.h};
+    SDL_BlitSurface(surface_, &from, &picture, &to);
+    return to;
 }
 
 // Narrows `area` to its rows from the first to the last that differ from the
@@ -300,25 +322,27 @@ void Screen::note_changed(const SDL_Rect& area) {
 
 int Screen::present_scaled() {
     SDL_Window* window = window_.get();
-    SDL_Surface* window_surface = SDL_GetWindowSurface(window);
-    if (!window_surface) {
+    SDL_Surface* picture = presenter_ ? presenter_->picture() : SDL_GetWindowSurface(window);
+    if (!picture) {
         return -1;
     }
-    if (window_surface != window_surface_) {
-        SDL_FillRect(window_surface, nullptr, SDL_MapRGB(window_surface->format, 0, 0, 0));
-        window_surface_ = window_surface;
+    SDL_Rect drawn{0, 0, 0, 0};
+    if (picture != window_picture_) {
+        SDL_FillRect(picture, nullptr, SDL_MapRGB(picture->format, 0, 0, 0));
+        window_picture_ = picture;
         all_changed_ = true;
+        drawn = picture->clip_rect;
     }
     if (shown_.w <= 0 || shown_.h <= 0) {
         return 0;  // a window of no area shows nothing
     }
-    const int stretched = stretch(window_surface);
+    const int stretched = stretch(*picture, drawn);
     changed_.clear();
     all_changed_ = false;
     if (stretched != 0) {
         return -1;
     }
-    return SDL_UpdateWindowSurface(window);
+    return presenter_ ? presenter_->show(drawn) : SDL_UpdateWindowSurface(window);
 }
 
 int Screen::present_unscaled() {

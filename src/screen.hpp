@@ -2,6 +2,7 @@
 
 #include "constants.hpp"
 #include "picture.hpp"
+#include "renderer_presenter.hpp"
 #include "sdl_deleter.hpp"
 #include "smooth_scaler.hpp"
 #include "window_fit.hpp"
@@ -25,6 +26,9 @@
 // window's own. Where it does not (or the display is scaled), the window is
 // made the size that fits, and present copies the surface onto it scaled
 // smoothly; a window resized anyway shows it scaled to fit, centred on black.
+// Where the window has no surface of its own (Wayland), the surface is
+// scaled so onto a picture of the window's pixels, which may be more than
+// its size (a scaled output), and shown through a renderer.
 class Screen {
 public:
     // Opens the window "Racing Car Game", not resizable by the player, at the
@@ -43,9 +47,9 @@ public:
     std::uint64_t present_count() const { return presents_; }
     SDL_Window* window() const { return window_.get(); }
     SDL_Surface* surface() const { return surface_; }
-    // The window size the screen is presented at now.
+    // The window's size in the pixels of its picture, as presented now.
     Size window_size() const { return window_size_; }
-    // Where in the window the screen is shown.
+    // Where in the window's picture the screen is shown, in its pixels.
     SDL_Rect shown_area() const { return shown_; }
 
 private:
@@ -53,11 +57,14 @@ private:
     void open_window();
     void fit_to_display(Placement placement);
     void follow_the_window();
+    Size picture_size() const;
+    void make_own_surfaces(Uint32 format);
     void show_in_window_of(Size size);
     int present_scaled();
     int present_unscaled();
-    int stretch(SDL_Surface* window_surface);
-    void scale_what_changed(SDL_Surface* window_surface);
+    int stretch(SDL_Surface& picture, SDL_Rect& drawn);
+    void show_what_changed(SDL_Surface& picture, SDL_Rect& drawn);
+    SDL_Rect show_part(SDL_Surface& picture, const SDL_Rect& area);
     bool rows_changed(SDL_Rect& area);
     void note_changed(const SDL_Rect& area);
     Uint32 map(SDL_Color color) const;
@@ -65,11 +72,14 @@ private:
     void note_drawn(const SDL_Rect& area);
 
     SdlPtr<SDL_Window, SDL_DestroyWindow> window_;
+    // The window's renderer, where the window has no surface of its own.
+    std::unique_ptr<RendererPresenter> presenter_;
     // The size events SDL sends for the window, once it is the one kept.
     std::unique_ptr<WindowSizeEvents> size_events_;
     SDL_Surface* surface_ = nullptr;  // the window's own, or own_surface_
     SdlPtr<SDL_Surface, SDL_FreeSurface> own_surface_;  // once the screen is presented scaled
-    SDL_Surface* window_surface_ = nullptr;             // owned by the window
+    // The window's surface or the presenter's picture, as last presented on.
+    SDL_Surface* window_picture_ = nullptr;
     bool adapts_to_display_ = false;
     int display_ = -1;
     Size window_size_{SCREEN_WIDTH, SCREEN_HEIGHT};

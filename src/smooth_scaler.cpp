@@ -175,21 +175,22 @@ const std::uint32_t* SmoothScaler::scaled_row(const SDL_Surface& source, int y, 
     return across_[slot].data();
 }
 
-void SmoothScaler::scale(const SDL_Surface& source, SDL_Surface& target, const SDL_Rect& area) {
-    scale(source, target, area, {0, 0, source.w, source.h});
+SDL_Rect SmoothScaler::scale(const SDL_Surface& source, SDL_Surface& target,
+                             const SDL_Rect& area) {
+    return scale(source, target, area, {0, 0, source.w, source.h});
 }
 
-void SmoothScaler::scale(const SDL_Surface& source, SDL_Surface& target, const SDL_Rect& area,
-                         const SDL_Rect& changed) {
+SDL_Rect SmoothScaler::scale(const SDL_Surface& source, SDL_Surface& target, const SDL_Rect& area,
+                             const SDL_Rect& changed) {
     if (area.w <= 0 || area.h <= 0 || source.w < 2 || source.h < 2) {
-        return;
+        return {};
     }
     prepare(source.w, source.h, area.w, area.h);
     const Span columns = depending_on(columns_, changed.x, changed.x + changed.w);
     const Span rows = depending_on(rows_, changed.y, changed.y + changed.h);
     const auto count = static_cast<std::size_t>(columns.end - columns.begin);
-    if (count == 0) {
-        return;
+    if (count == 0 || rows.end <= rows.begin) {
+        return {};
     }
     across_row_ = {-1, -1};  // scaled over other columns, or drawn on since
     for (int y = rows.begin; y < rows.end; ++y) {
@@ -203,4 +204,6 @@ void SmoothScaler::scale(const SDL_Surface& source, SDL_Surface& target, const S
                        static_cast<int>(count), tap.weight);
         }
     }
+    return {area.x + columns.begin, area.y + rows.begin, columns.end - columns.begin,
+            rows.end - rows.begin};
 }

@@ -18,12 +18,13 @@
 class SmoothScaler {
 public:
     // `source` (at least 2 by 2 pixels) and `target` are 32 bits a pixel, in
-    // the same layout; `area` lies inside `target`.
-    void scale(const SDL_Surface& source, SDL_Surface& target, const SDL_Rect& area);
+    // the same layout; `area` lies inside `target`. Returns the part of
+    // `target` written (empty where nothing was).
+    SDL_Rect scale(const SDL_Surface& source, SDL_Surface& target, const SDL_Rect& area);
     // The same for only the pixels of `area` that depend on the part
     // `changed` of the source: they come out as a whole scale would make them.
-    void scale(const SDL_Surface& source, SDL_Surface& target, const SDL_Rect& area,
-               const SDL_Rect& changed);
+    SDL_Rect scale(const SDL_Surface& source, SDL_Surface& target, const SDL_Rect& area,
+                   const SDL_Rect& changed);
 
 private:
     // Where one column (or row) of the area comes from: the first of the two

@@ -90,6 +90,42 @@ TEST_P(SmoothScalerSizes, ScalingWhatChangedGivesWhatAWholeScaleGives) {
     }
 }
 
+// A present hands on only the part that the scaler says it wrote: a pixel changed outside it
+// would stay stale on the screen.
+TEST_P(SmoothScalerSizes, EveryPixelAChangeRewritesLiesInThePartItReturns) {
+    const Sizes to = GetParam();
+    Surface source = noise(480, 800);
+    const SDL_Rect area{5, 7, to.width, to.height};
+    Surface target = make_surface(to.width + 10, to.height + 14);
+    SmoothScaler scaler;
+    const SDL_Rect all = scaler.scale(*source, *target, area);
+    EXPECT_TRUE(SDL_RectEquals(&all, &area));
+
+    const SDL_Rect changes[] = {{0, 0, 1, 1}, {117, 35, 10, 80}, {479, 799, 1, 1},
+                                {240, 0, 1, 800}, {0, 400, 480, 1}};
+    for (const SDL_Rect& change : changes) {
+        Surface before = make_surface(target->w, target->h);
+        SDL_BlitSurface(target.get(), nullptr, before.get(), nullptr);
+        SDL_FillRect(source.get(), &change, SDL_MapRGB(source->format, 255, 0, 255));
+        const SDL_Rect part = scaler.scale(*source, *target, area, change);
+
+        SDL_Rect inside;
+        ASSERT_TRUE(SDL_RectEmpty(&part) ||
+                    (SDL_IntersectRect(&part, &area, &inside) && SDL_RectEquals(&inside, &part)))
+            << "a change shrunk away entirely at a small scale writes nothing";
+        for (int y = 0; y < target->h; ++y) {
+            for (int x = 0; x < target->w; ++x) {
+                const SDL_Point pixel{x, y};
+                if (at(*target, x, y) != at(*before, x, y)) {
+                    ASSERT_TRUE(SDL_PointInRect(&pixel, &part))
+                        << "(" << x << ", " << y << ") changed outside " << part.x << ", "
+                        << part.y << ", " << part.w << "x" << part.h;
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, SmoothScalerSizes,
                          ::testing::Values(Sizes{480, 800}, Sizes{432, 720}, Sizes{413, 689},
                                            Sizes{600, 1000}, Sizes{720, 1200},

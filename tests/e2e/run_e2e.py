@@ -1361,6 +1361,16 @@ def differing_share(frame, reference, tolerance):
     return differing / (len(a) // 3)
 
 
+def off_the_scaled_title(session, frame, box):
+    """The share of the pixels of the picture at `box` (left, top, right, bottom) of `frame`
+    that differ by more than 2 from the title screen scaled to that size by the game's
+    scaler, and that scaled title."""
+    left, top, right, bottom = box
+    wanted = session.scaled(reference_title_screen(session), right - left + 1, bottom - top + 1)
+    shown = frame.crop(left, top, wanted.width, wanted.height)
+    return differing_share(shown, wanted, 2), wanted
+
+
 def wait_for_picture(game, wanted, what, label, timeout=15):
     """The first window screenshot that shows `wanted` (at most 0.1 % of its pixels more than
     2 off); fails with the last one after `timeout` seconds."""
@@ -1811,6 +1821,15 @@ CASES = {
     "wayland_sway_floating": Case(wayland.case_sway(floating=True)),
     "wayland_sway_tiled": Case(wayland.case_sway(floating=False)),
     "wayland_sway_close": Case(wayland.case_sway_close),
+    # A laptop's dense screen: the picture at the output's own pixels.
+    "wayland_sway_2732x1536_scale2": Case(wayland.case_sway_scaled(2732, 1536, 2,
+                                                                   off_the_scaled_title)),
+    "wayland_sway_1920x1080_scale1_5": Case(wayland.case_sway_scaled(1920, 1080, 1.5,
+                                                                     off_the_scaled_title)),
+    "wayland_sway_1920x1080_scale1_25": Case(wayland.case_sway_scaled(1920, 1080, 1.25,
+                                                                      off_the_scaled_title)),
+    "wayland_sway_1366x768_scale1": Case(wayland.case_sway_scaled(1366, 768, 1,
+                                                                  off_the_scaled_title)),
     "resize_smaller": Case(resize_case(480, 700)),
     "resize_undone_bounce": Case(table_case(lambda: undone_resize_rows(RESIZE_BOUNCE),
                                             undone_resize, "moment(s)"), timed=True),

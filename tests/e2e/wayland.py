@@ -6,16 +6,21 @@ Wayland driver, as on a Wayland desktop. Each case runs on the session's Xvfb, o
 weston's output.
 """
 
+import contextlib
 import functools
 import json
 import os
 import signal
 import subprocess
+import sys
 import time
 
 import harness
 from harness import check, stop_process, wait_until
 from pictures import Frame, parse_pnm
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "web"))
+import sharpness  # noqa: E402
 
 GRAY = harness.GRAY
 ASPECT = harness.WIDTH / harness.HEIGHT
@@ -28,6 +33,8 @@ QUIT_WITHIN = 1.0
 TITLE_BAR = 20
 WESTON_PANEL = 32
 NOBODY = 65534
+# Seconds between the presses of a held virtual keyboard.
+PRESS_EVERY = 0.5
 
 
 # The compositors the case now playing has started, each stopped when it ends.
@@ -170,7 +177,7 @@ class Weston(Compositor):
 
 
 # The bar's colour set apart from the black desktop (newer sways draw their bar black).
-SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0
+SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0 scale {scale}
 {rules}
 bar {{
   position top
@@ -183,13 +190,15 @@ bar {{
 
 
 class Sway(Compositor):
-    """sway headless with a bar along the top; the game's window tiled, or floating."""
+    """sway headless with a bar along the top; the game's window tiled, or floating. The output
+    is `width` by `height` pixels at `scale`: its clients' windows are sized in its logical
+    pixels, `scale` times fewer."""
 
-    def __init__(self, session, width, height, floating=True):
+    def __init__(self, session, width, height, floating=True, scale=1):
         config = os.path.join(session.temp, "sway.conf")
         rules = 'for_window [title="Racing Car Game"] floating enable' if floating else ""
         with open(config, "w") as out:
-            out.write(SWAY_CONFIG.format(width=width, height=height, rules=rules))
+            out.write(SWAY_CONFIG.format(width=width, height=height, rules=rules, scale=scale))
         os.chmod(config, 0o644)
         env = dict(session.x.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                    WLR_RENDERER="pixman")
@@ -198,7 +207,7 @@ class Sway(Compositor):
         super().__init__(session.temp, "sway", "wayland-1", ["sway", "-c", config], env,
                          as_nobody=os.getuid() == 0)
         self.session = session
-        self.width, self.height = width, height
+        self.width, self.height, self.scale = width, height, scale
         # swaybar is a client of its own, up some time after sway: a desktop whose bar has not
         # taken its rows yet would place the game's window as if it had none. What counts is
         # the rows sway keeps clear for it (headless, swaybar now and then never draws itself).
@@ -224,7 +233,8 @@ class Sway(Compositor):
         return next((w["rect"]["y"] for w in workspaces if w.get("focused")), 0)
 
     def screenshot(self, label):
-        blob = subprocess.run(["grim", "-t", "ppm", "-"], env=dict(
+        """The output at its own pixels (grim would otherwise take the next whole scale)."""
+        blob = subprocess.run(["grim", "-s", str(self.scale), "-t", "ppm", "-"], env=dict(
             os.environ, **self.env_for_game()), capture_output=True, timeout=20,
             check=True).stdout
         _, width, height, data = parse_pnm(blob)
@@ -448,4 +458,79 @@ def case_sway(floating):
         check_whole(sway, box, frame, bar, f"sway 1366x768, {how}, with its bar")
         print(f"  the bar {bar} rows high, the picture at {box}")
         game.quit()
+    return run
+
+
+@contextlib.contextmanager
+def pressing(sway, name, timeout):
+    """Within the block, `name` is pressed every half second for `timeout` seconds, on one
+    virtual keyboard of sway's, there from before the first press to the block's end: a
+    client learns of a seat's keyboard only some time after it comes, and SDL 2.26's Wayland
+    driver now and then dies of a keyboard that comes and goes (SIGSEGV)."""
+    presses = [step for _ in range(int(timeout / PRESS_EVERY)) for step in
+               ("-s", str(int(PRESS_EVERY * 1000)), "-k", name)]
+    keyboard = subprocess.Popen(["wtype", *presses, "-s", "3600000"],
+                                env=dict(os.environ, **sway.env_for_game()),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    try:
+        yield
+    finally:
+        stop_process(keyboard)
+
+
+def score_blend_share(frame, box):
+    """The share of blended pixels round the title screen's score, inside the picture at `box`
+    (tests/web/sharpness.py's measure, for the area it names on the 480x800 screen)."""
+    left, top, right, bottom = box
+    across, down = (right - left + 1) / harness.WIDTH, (bottom - top + 1) / harness.HEIGHT
+    x0, y0, x1, y1 = sharpness.SCORE_AREA
+    pixels = [frame.pixel(x, y)
+              for y in range(top + round(y0 * down), top + round(y1 * down))
+              for x in range(left + round(x0 * across), left + round(x1 * across))]
+    return sharpness.blend_share(pixels)
+
+
+# The most of the picture's pixels that may differ from the game's own scaling of its screen
+# to the picture's size: what the fit cases allow.
+MOST_OFF_THE_SCALED_TITLE = 0.001
+
+
+def case_sway_scaled(width, height, scale, off_the_scaled_title):
+    """sway with its bar on an output of `width` by `height` pixels at `scale`: the window
+    whole, the title screen at the output's own pixels as the game's scaler makes it from its
+    480x800 screen (not a smaller picture that the compositor scales up), and a race.
+    `off_the_scaled_title(session, frame, box)` tells how much the picture at `box` differs
+    from that, and the picture it should be."""
+    @stops_its_compositors
+    def run(session):
+        sway = Sway(session, width, height, scale=scale)
+        game = start_game(session, sway, {"DISPLAY": None})
+        what = f"sway {width}x{height} at scale {scale}"
+        seen = []
+
+        def sharp_title():
+            box, frame = wait_for_title(sway, "title")
+            seen.append((box, frame, *off_the_scaled_title(session, frame, box)))
+            return seen[-1][2] <= MOST_OFF_THE_SCALED_TITLE
+        sharp = wait_until(sharp_title, 15, 0.2)
+        box, frame, off, wanted = seen[-1]
+        check_whole(sway, box, frame, round(sway.bar_rows * scale), what)
+        if not sharp:
+            session.save(wanted, "title-expected")
+        check(sharp, f"{what}: the title screen at the output's pixels",
+              f"the screen scaled by the game's scaler to {wanted.width}x{wanted.height}, at "
+              f"most {MOST_OFF_THE_SCALED_TITLE:.1%} of the pixels more than 2 off",
+              f"{off:.1%} off", frame)
+        share = score_blend_share(frame, box)
+        print(f"  {what}: the picture at {box}, {off:.2%} of it off the scaled title, "
+              f"{share:.1%} blended round the score")
+        with pressing(sway, "space", RACE_START_PAUSE + 10):
+            racing = wait_until(lambda: shows_a_race(sway.screenshot("race"), box),
+                                RACE_START_PAUSE + 10, 0.2)
+            state = "running" if game.running() else f"ended ({game.process.returncode})"
+            check(racing, f"{what}: space starts a race",
+                  f"the road's lane marks within {RACE_START_PAUSE + 10:.0f} s",
+                  f"none; the game {state}, its stderr: {game.report() or 'nothing'}")
+            game.quit()
     return run
