@@ -558,6 +558,18 @@ class Desktop:
             stop_process(process)
 
 
+@functools.lru_cache(maxsize=None)
+def sdl_is_sdl3_under_compat():
+    """Whether the SDL 2 the game runs on is SDL 3 under sdl2-compat (which numbers itself
+    2.32.50 and later), as on Debian testing."""
+    class Version(ctypes.Structure):
+        _fields_ = [("major", ctypes.c_uint8), ("minor", ctypes.c_uint8),
+                    ("patch", ctypes.c_uint8)]
+    version = Version()
+    ctypes.CDLL("libSDL2-2.0.so.0").SDL_GetVersion(ctypes.byref(version))
+    return (version.major, version.minor) == (2, 32) and version.patch >= 50
+
+
 class Game:
     """One run of the game binary, with the root it runs in and what it writes."""
 
