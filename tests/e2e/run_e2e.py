@@ -1799,6 +1799,8 @@ CASES = {
     "wayland_weston_close": Case(wayland.case_weston_close, xvfb=weston_screen(1366, 768)),
     "wayland_weston_lost_in_race": Case(wayland.case_weston_lost_in_race,
                                         xvfb=weston_screen(1366, 768)),
+    "wayland_weston_lost_with_events_queued": Case(wayland.case_weston_lost_with_events_queued,
+                                                   xvfb=weston_screen(1366, 768)),
     "wayland_weston_seatless": Case(wayland.case_weston_seatless),
     "wayland_weston_xwayland": Case(wayland.case_weston_xwayland,
                                     xvfb=weston_screen(1366, 768)),

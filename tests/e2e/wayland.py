@@ -474,6 +474,38 @@ def case_weston_lost_in_race(session):
     print(f"  race from {pressed - game.started_at:.1f} s; {lines[0]}")
 
 
+# Built beside the scaler (tests/e2e/CMakeLists.txt).
+LOST_FIXTURE = "rcg_wayland_lost_fixture"
+
+
+@stops_its_compositors
+def case_weston_lost_with_events_queued(session):
+    """The connection broken outside SDL's event pump, with an answer of the compositor's for
+    SDL still queued, as a present that waited for the compositor can leave it: the game's next
+    taking of events ends in the lost-display report (wayland_lost_fixture.cpp), where SDL's
+    pump never returned (libdecor's dispatch loops on what it can no longer dispatch)."""
+    weston = Weston(session, 1366, 768)
+    env = {name: value for name, value in dict(
+        os.environ, SDL_AUDIODRIVER="dummy", **weston.env_for_game()).items() if value is not None}
+    leak_options = leak_options_on_wayland(session)
+    if leak_options:
+        env["LSAN_OPTIONS"] = leak_options
+    if session.launch.preload:
+        env["LD_PRELOAD"] = " ".join(session.launch.preload)
+    fixture = os.path.join(os.path.dirname(session.scaler), LOST_FIXTURE)
+    try:
+        run = subprocess.run([fixture, str(weston.process.pid)], cwd=session.asset_root("root"),
+                             env=env, capture_output=True, text=True, timeout=20)
+        status, output = run.returncode, run.stdout + run.stderr
+    except subprocess.TimeoutExpired as stopped:
+        status, output = None, f"{stopped.stdout or ''}{stopped.stderr or ''}"
+    check(status == 0 and LOST_REPORT.split(": ", 1)[1] in output,
+          "the connection broken with events queued: the game's report", f'status 0 and '
+          f'"{LOST_REPORT.split(": ", 1)[1]}..."', f"status {status} (None: still running after "
+          f"20 s): {output.strip() or 'nothing'}")
+    print(f"  {output.strip().splitlines()[0]}")
+
+
 @stops_its_compositors
 def case_weston_seatless(session):
     """A compositor without a seat: no crash. Without an X display the game reports that no
