@@ -497,8 +497,9 @@ def case_weston_lost_with_events_queued(session):
         run = subprocess.run([fixture, str(weston.process.pid)], cwd=session.asset_root("root"),
                              env=env, capture_output=True, text=True, timeout=20)
         status, output = run.returncode, run.stdout + run.stderr
-    except subprocess.TimeoutExpired as stopped:
-        status, output = None, f"{stopped.stdout or ''}{stopped.stderr or ''}"
+    except subprocess.TimeoutExpired as stopped:  # its output as bytes, whatever run was told
+        status, output = None, b"".join(
+            part or b"" for part in (stopped.stdout, stopped.stderr)).decode(errors="replace")
     check(status == 0 and LOST_REPORT.split(": ", 1)[1] in output,
           "the connection broken with events queued: the game's report", f'status 0 and '
           f'"{LOST_REPORT.split(": ", 1)[1]}..."', f"status {status} (None: still running after "
