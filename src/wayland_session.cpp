@@ -167,6 +167,10 @@ std::optional<std::string> keep_sdl_off_a_seatless_compositor() {
         return std::nullopt;
     }
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    // A failure box goes where the window would, never onto that compositor,
+    // where nobody could answer it and the game would wait for it for ever:
+    // SDL's box and zenity's, which SDL and the game start there, are GTK's.
+    SDL_setenv("GDK_BACKEND", "x11", 1);
     return "the Wayland compositor offers no seat (no keyboard, no pointer), which SDL's "
            "Wayland driver cannot start without";
 }
