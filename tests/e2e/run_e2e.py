@@ -1804,6 +1804,7 @@ CASES = {
     "wayland_weston_seatless": Case(wayland.case_weston_seatless),
     "wayland_weston_xwayland": Case(wayland.case_weston_xwayland,
                                     xvfb=weston_screen(1366, 768)),
+    "wayland_mutter_close": Case(wayland.case_mutter_close, xvfb=weston_screen(1366, 768)),
     "wayland_sway_floating": Case(wayland.case_sway(floating=True)),
     "wayland_sway_tiled": Case(wayland.case_sway(floating=False)),
     "wayland_sway_close": Case(wayland.case_sway_close),

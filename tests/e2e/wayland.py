@@ -194,6 +194,22 @@ class Weston(Compositor):
         self.session.x.xdotool("key", name)
 
 
+class Mutter(Weston):
+    """GNOME's compositor, mutter, nested in an X window on the session's Xvfb (its output of
+    width x height pixels, no shell and so no top bar), with a session bus of its own: shown,
+    clicked and typed into as weston's X11 back end is."""
+
+    def __init__(self, session, width, height):
+        command = ["dbus-run-session", "--", "mutter", "--nested", "--wayland", "--no-x11",
+                   "--wayland-display=wayland-mutter"]
+        env = dict(session.x.env, MUTTER_DEBUG_DUMMY_MODE_SPECS=f"{width}x{height}")
+        Compositor.__init__(self, session.temp, "mutter", "wayland-mutter", command, env)
+        self.session = session
+        self.width, self.height, self.scale = width, height, 1
+        self.window = wait_until(self.output_window, 20, 0.1)
+        check(self.window, "mutter opens its output window", "an X window", "none")
+
+
 # The bar's colour set apart from the black desktop (newer sways draw their bar black).
 SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0
 {rules}
@@ -402,6 +418,23 @@ def case_weston_close(session):
     status = game.wait_exit(10)
     check(status == 0, "the close button: the exit status", "0", f"{status}: {game.report()}",
           weston.screenshot("after-close") if status is None else frame)
+
+
+@stops_its_compositors
+def case_mutter_close(session):
+    """On mutter, which draws no title bars for Wayland clients (as GNOME): the whole picture
+    under libdecor's title bar, and its close button ends the game with status 0."""
+    mutter = Mutter(session, 1366, 768)
+    game = start_game(session, mutter)
+    box, frame = wait_for_title(mutter, "title")
+    check_whole(mutter, box, frame, TITLE_BAR, "mutter 1366x768")
+    check(title_bar_above(frame, box), "mutter 1366x768: a title bar above the picture",
+          "a bar of one colour as wide as the window", "none", frame)
+    _, top, right, _ = box
+    mutter.click(right - 15, top - 12)  # the rightmost of the bar's three buttons
+    status = game.wait_exit(10)
+    check(status == 0, "mutter, the close button: the exit status", "0",
+          f"{status}: {game.report()}", mutter.screenshot("after-close"))
 
 
 @stops_its_compositors
