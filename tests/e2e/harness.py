@@ -58,6 +58,15 @@ def fail(what, expected, seen, frame=None):
     raise CheckFailed(f"{what}\n    expected: {expected}\n    seen:     {seen}{where}")
 
 
+class Skipped(Exception):
+    """What a case needs is not on this machine (the message says what): CTest counts the case
+    as skipped, not passed."""
+
+
+# The exit status of a skipped case (CTest's SKIP_RETURN_CODE).
+SKIPPED_STATUS = 77
+
+
 def check(condition, what, expected, seen, frame=None):
     if not condition:
         fail(what, expected, seen, frame)

@@ -1907,6 +1907,9 @@ def run_case(name, case, artifacts, deadline, open_session):
         print(f"FAIL {name}: {error}")
         print(f"(screenshots of this run: {artifacts})")
         return 1
+    except harness.Skipped as error:
+        print(f"SKIP {name}: {error}")
+        return harness.SKIPPED_STATUS
     except Interrupted as error:
         print(f"FAIL {name}: interrupted by {error} after {time.monotonic() - started:.0f} s")
         return 1

@@ -200,6 +200,11 @@ class Mutter(Weston):
     clicked and typed into as weston's X11 back end is."""
 
     def __init__(self, session, width, height):
+        options = subprocess.run(["mutter", "--help"], capture_output=True, text=True,
+                                 timeout=20).stdout
+        if "--nested" not in options:
+            raise harness.Skipped("this mutter has no nested mode (Debian 12's mutter 43 has one, "
+                                  "later ones dropped it)")
         command = ["dbus-run-session", "--", "mutter", "--nested", "--wayland", "--no-x11",
                    "--wayland-display=wayland-mutter"]
         env = dict(session.x.env, MUTTER_DEBUG_DUMMY_MODE_SPECS=f"{width}x{height}")
