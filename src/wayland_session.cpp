@@ -205,8 +205,7 @@ SDL_Rect without_wayland_panels(int display_index, const SDL_Rect& usable) {
     // the frame that the fit assumes where it cannot tell one, too. The
     // window opens at the size fitted with that frame assumed, then grows by
     // it downwards from where the compositor centred it.
-    const int untold_frame =
-        on_wayland() ? 0 : ASSUMED_FRAME.top + ASSUMED_FRAME.bottom;
+    const int untold_frame = on_wayland() ? 0 : ASSUMED_FRAME.top + ASSUMED_FRAME.bottom;
     const int room = PANELS_AND_TITLE_BAR + untold_frame;
     return {usable.x, usable.y + room / 2, usable.w, std::max(0, usable.h - room)};
 }

@@ -14,8 +14,8 @@
 // Before SDL's video starts: where SDL may pick its Wayland driver (none is
 // asked for, or Wayland is) and the compositor it would connect to offers no
 // seat, which SDL 2's Wayland driver crashes on at start, SDL is told to use
-// its X11 driver instead, and so are the failure boxes. Returns why, for the report where X11 does not
-// start either; nothing where nothing was changed.
+// its X11 driver instead, and so are the failure boxes. Returns why, for the
+// report where X11 does not start either; nothing where nothing was changed.
 std::optional<std::string> keep_sdl_off_a_seatless_compositor();
 
 // Whether SDL's video runs on its Wayland driver.
