@@ -530,7 +530,9 @@ def case_weston_lost_with_events_queued(session):
         env["LSAN_OPTIONS"] = leak_options
     if session.launch.preload:
         env["LD_PRELOAD"] = " ".join(session.launch.preload)
-    fixture = os.path.join(os.path.dirname(session.scaler), LOST_FIXTURE)
+    fixture = os.path.join(os.path.dirname(session.scaler or ""), LOST_FIXTURE)
+    check(session.scaler and os.path.exists(fixture), "the fixture is there, beside the scaler",
+          fixture, "no such program (run_e2e.py --scaler names the build's scaler)")
     try:
         run = subprocess.run([fixture, str(weston.process.pid)], cwd=session.asset_root("root"),
                              env=env, capture_output=True, text=True, timeout=20)
