@@ -30,8 +30,8 @@ bool readable_within(wl_display* display, int milliseconds) {
     return poll(&watched, 1, milliseconds) > 0;
 }
 
-// Reads what the connection holds into the default queue's list without dispatching it:
-// the read is made for a queue of its own, as SDL and Mesa read for theirs in a present.
+// Reads what the connection holds, for a queue of its own, as SDL and Mesa read for theirs in
+// a present: what comes for the default queue is queued there, not dispatched.
 void read_aside(wl_display* display, wl_event_queue* aside) {
     if (wl_display_prepare_read_queue(display, aside) == 0) {
         if (readable_within(display, 100)) {
@@ -69,12 +69,12 @@ int main(int argc, char** argv) {
     }
     const std::unique_ptr<wl_event_queue, void (*)(wl_event_queue*)> aside(
         wl_display_create_queue(display), wl_event_queue_destroy);
+    // The compositor answers in order: once the round trip of the queue aside is over, the
+    // answer for the default queue has been read (by whichever reader) and waits there.
     wl_callback_add_listener(wl_display_sync(display), &done_listener, nullptr);
-    wl_display_flush(display);
-    if (!readable_within(display, 5000)) {
+    if (wl_display_roundtrip_queue(display, aside.get()) < 0) {
         return fail("the compositor did not answer");
     }
-    read_aside(display, aside.get());
     kill(compositor, SIGKILL);
     const Clock::time_point give_up = Clock::now() + std::chrono::seconds(5);
     while (wl_display_get_error(display) == 0 && Clock::now() < give_up) {
