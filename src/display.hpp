@@ -34,9 +34,9 @@ bool usable_area_of(int display_index, SDL_Rect& usable);
 
 // Whether the desktop places the window by the size it opens at, and the
 // game cannot move it afterwards: a Wayland compositor centres a floating
-// window by its first size, and a window that shrinks later stays where a
-// window of the first size would have gone (under sway's bar, 480x800 on a
-// 768-pixel output).
+// window by its first size (an X window through XWayland too), and a window
+// that shrinks later stays where a window of the first size would have gone
+// (under sway's bar, 480x800 on a 768-pixel output).
 bool placed_by_its_opening_size();
 
 // Shows the window's own surface, of which only the areas `changed` have been

@@ -210,10 +210,10 @@ bool usable_area_of(int display_index, SDL_Rect& usable) {
     if (SDL_GetDisplayUsableBounds(display_index, &usable) != 0) {
         return false;
     }
-    usable = without_wayland_panels(usable);
+    usable = without_wayland_panels(display_index, usable);
     return true;
 }
 
 bool placed_by_its_opening_size() {
-    return on_wayland();
+    return on_a_whole_wayland_output(0);
 }

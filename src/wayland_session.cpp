@@ -1,5 +1,7 @@
 #include "wayland_session.hpp"
 
+#include "window_fit.hpp"
+
 #include <SDL_hints.h>
 #include <SDL_stdinc.h>
 // SDL declares the Wayland part of its window information only where its
@@ -140,6 +142,15 @@ bool sdl_may_pick_wayland() {
 // beyond the frame that the fit allows for everywhere.
 constexpr int PANELS_AND_TITLE_BAR = 64;
 
+// XWayland names each output it shows the X clients "XWAYLAND<n>", which SDL's
+// X11 driver gives as the display's name (with the size in inches after it).
+constexpr const char XWAYLAND_OUTPUT[] = "XWAYLAND";
+
+bool on_an_xwayland_output(int display_index) {
+    const char* name = SDL_GetDisplayName(display_index);
+    return name && std::strncmp(name, XWAYLAND_OUTPUT, sizeof XWAYLAND_OUTPUT - 1) == 0;
+}
+
 wl_display* watched_display = nullptr;
 
 int (*display_error_of())(wl_display*) {
@@ -156,6 +167,10 @@ std::optional<std::string> keep_sdl_off_a_seatless_compositor() {
         return std::nullopt;
     }
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    // A failure box goes where the window would, never onto that compositor,
+    // where nobody could answer it and the game would wait for it for ever:
+    // SDL's box and zenity's, which SDL and the game start there, are GTK's.
+    SDL_setenv("GDK_BACKEND", "x11", 1);
     return "the Wayland compositor offers no seat (no keyboard, no pointer), which SDL's "
            "Wayland driver cannot start without";
 }
@@ -181,12 +196,30 @@ std::string wayland_connection_lost_report() {
            std::strerror(error) + ")";
 }
 
-SDL_Rect without_wayland_panels(const SDL_Rect& usable) {
-    if (!on_wayland()) {
+SDL_Rect without_wayland_panels(int display_index, const SDL_Rect& usable) {
+    if (!on_a_whole_wayland_output(display_index)) {
         return usable;
     }
-    return {usable.x, usable.y + PANELS_AND_TITLE_BAR / 2, usable.w,
-            std::max(0, usable.h - PANELS_AND_TITLE_BAR)};
+    // Through XWayland, SDL tells a frame of nothing where the window manager
+    // says none (weston's draws a title bar all the same): room is left for
+    // the frame that the fit assumes where it cannot tell one, too. The
+    // window opens at the size fitted with that frame assumed, then grows by
+    // it downwards from where the compositor centred it.
+    const int untold_frame = on_wayland() ? 0 : ASSUMED_FRAME.top + ASSUMED_FRAME.bottom;
+    const int room = PANELS_AND_TITLE_BAR + untold_frame;
+    return {usable.x, usable.y + room / 2, usable.w, std::max(0, usable.h - room)};
+}
+
+bool on_a_whole_wayland_output(int display_index) {
+    if (on_wayland()) {
+        return true;
+    }
+    SDL_Rect bounds;
+    SDL_Rect usable;
+    return on_an_xwayland_output(display_index) &&
+           SDL_GetDisplayBounds(display_index, &bounds) == 0 &&
+           SDL_GetDisplayUsableBounds(display_index, &usable) == 0 &&
+           SDL_RectEquals(&bounds, &usable);
 }
 
 bool on_wayland() {

@@ -14,20 +14,30 @@
 // Before SDL's video starts: where SDL may pick its Wayland driver (none is
 // asked for, or Wayland is) and the compositor it would connect to offers no
 // seat, which SDL 2's Wayland driver crashes on at start, SDL is told to use
-// its X11 driver instead. Returns why, for the report where X11 does not
-// start either; nothing where nothing was changed.
+// its X11 driver instead, and so are the failure boxes. Returns why, for the
+// report where X11 does not start either; nothing where nothing was changed.
 std::optional<std::string> keep_sdl_off_a_seatless_compositor();
 
 // Whether SDL's video runs on its Wayland driver.
 bool on_wayland();
 
-// The usable area of a Wayland output for the game's window: SDL's Wayland
-// driver reports the whole output, so room is left for a top bar or a panel
-// (GNOME's 32 pixels, KDE's 44 with its gap, weston's 32, a sway bar's 24)
-// and for the part of a title bar that libdecor or the compositor draws
+// Whether display `display_index` is a Wayland compositor's output that SDL
+// knows only the whole of: under SDL's Wayland driver, or under its X11
+// driver through XWayland where the compositor's window manager tells no
+// work area (GNOME's tells one). Such a compositor also places a new window
+// by the size it opens at (weston centres it with its frame, XWayland's too),
+// and leaves it there when the game asks to move it.
+bool on_a_whole_wayland_output(int display_index);
+
+// The usable area of display `display_index` for the game's window, where it
+// is a Wayland compositor's output: SDL's Wayland driver reports the whole
+// output, and so does its X11 driver through XWayland where the compositor's
+// window manager tells no work area. Room is then left for a top bar or a
+// panel (GNOME's 32 pixels, KDE's 44 with its gap, weston's 32, a sway bar's
+// 24) and for the part of a title bar that libdecor or the compositor draws
 // beyond the 32 pixels the fit allows for any frame (libdecor's own is 37).
 // Any other area is returned as it is.
-SDL_Rect without_wayland_panels(const SDL_Rect& usable);
+SDL_Rect without_wayland_panels(int display_index, const SDL_Rect& usable);
 
 // Once the window is open: notes SDL's connection to the compositor, where
 // the window is on Wayland.

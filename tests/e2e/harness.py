@@ -58,6 +58,15 @@ def fail(what, expected, seen, frame=None):
     raise CheckFailed(f"{what}\n    expected: {expected}\n    seen:     {seen}{where}")
 
 
+class Skipped(Exception):
+    """What a case needs is not on this machine (the message says what): CTest counts the case
+    as skipped, not passed."""
+
+
+# The exit status of a skipped case (CTest's SKIP_RETURN_CODE).
+SKIPPED_STATUS = 77
+
+
 def check(condition, what, expected, seen, frame=None):
     if not condition:
         fail(what, expected, seen, frame)
@@ -556,6 +565,18 @@ class Desktop:
     def stop(self):
         for process in reversed(self.processes):
             stop_process(process)
+
+
+@functools.lru_cache(maxsize=None)
+def sdl_is_sdl3_under_compat():
+    """Whether the SDL 2 the game runs on is SDL 3 under sdl2-compat (which numbers itself
+    2.32.50 and later), as on Debian testing."""
+    class Version(ctypes.Structure):
+        _fields_ = [("major", ctypes.c_uint8), ("minor", ctypes.c_uint8),
+                    ("patch", ctypes.c_uint8)]
+    version = Version()
+    ctypes.CDLL("libSDL2-2.0.so.0").SDL_GetVersion(ctypes.byref(version))
+    return (version.major, version.minor) == (2, 32) and version.patch >= 50
 
 
 class Game:

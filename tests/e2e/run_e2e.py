@@ -11,9 +11,7 @@ does not.
 """
 
 import argparse
-import ctypes
 import dataclasses
-import functools
 import os
 import re
 import shutil
@@ -1202,17 +1200,11 @@ def failure_case(group):
     return table_case(lambda: failure_rows(group), run_failure, "failure case(s)")
 
 
-@functools.lru_cache(maxsize=None)
 def sdl_draws_its_box_without_core_fonts():
-    """Whether the SDL 2 the game runs on is SDL 3 under sdl2-compat (which numbers itself
-    2.32.50 and later), as on Debian testing: its X11 message box has a font of its own (SDL 2
-    itself draws it with the X server's core fonts only), and it refuses palette displays."""
-    class Version(ctypes.Structure):
-        _fields_ = [("major", ctypes.c_uint8), ("minor", ctypes.c_uint8),
-                    ("patch", ctypes.c_uint8)]
-    version = Version()
-    ctypes.CDLL("libSDL2-2.0.so.0").SDL_GetVersion(ctypes.byref(version))
-    return (version.major, version.minor) == (2, 32) and version.patch >= 50
+    """Whether the SDL 2 the game runs on is SDL 3 under sdl2-compat, as on Debian testing:
+    its X11 message box has a font of its own (SDL 2 itself draws it with the X server's core
+    fonts only), and it refuses palette displays."""
+    return harness.sdl_is_sdl3_under_compat()
 
 
 def check_report_names_the_missing_picture(session, game, root):
@@ -1817,7 +1809,12 @@ CASES = {
     "wayland_weston_close": Case(wayland.case_weston_close, xvfb=weston_screen(1366, 768)),
     "wayland_weston_lost_in_race": Case(wayland.case_weston_lost_in_race,
                                         xvfb=weston_screen(1366, 768)),
+    "wayland_weston_lost_with_events_queued": Case(wayland.case_weston_lost_with_events_queued,
+                                                   xvfb=weston_screen(1366, 768)),
     "wayland_weston_seatless": Case(wayland.case_weston_seatless),
+    "wayland_weston_xwayland": Case(wayland.case_weston_xwayland,
+                                    xvfb=weston_screen(1366, 768)),
+    "wayland_mutter_close": Case(wayland.case_mutter_close, xvfb=weston_screen(1366, 768)),
     "wayland_sway_floating": Case(wayland.case_sway(floating=True)),
     "wayland_sway_tiled": Case(wayland.case_sway(floating=False)),
     "wayland_sway_close": Case(wayland.case_sway_close),
@@ -1929,6 +1926,9 @@ def run_case(name, case, artifacts, deadline, open_session):
         print(f"FAIL {name}: {error}")
         print(f"(screenshots of this run: {artifacts})")
         return 1
+    except harness.Skipped as error:
+        print(f"SKIP {name}: {error}")
+        return harness.SKIPPED_STATUS
     except Interrupted as error:
         print(f"FAIL {name}: interrupted by {error} after {time.monotonic() - started:.0f} s")
         return 1

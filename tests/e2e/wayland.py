@@ -1,15 +1,18 @@
 """The end-to-end cases of the game on real Wayland compositors (run_e2e.py's table names them): weston with its X11 back end on an
 Xvfb of its own (the compositor's output is its X window, the screenshot an X screenshot),
 weston's headless back end (which has no seat), and sway headless with a bar (as a user other
-than root, which sway refuses to run as; its screenshots by grim). The game runs on SDL's
-Wayland driver, as on a Wayland desktop. Each case runs on the session's Xvfb, of the size of
-weston's output.
+than root, which sway refuses to run as; its screenshots by grim). The game picks SDL's Wayland
+driver itself, as on a Wayland desktop whose X display SDL does not see; one case names the
+driver (SDL_VIDEODRIVER=wayland) where SDL would pick X11, and one offers both, weston with
+XWayland, and takes whichever driver SDL picks. Each case runs on the session's Xvfb, of the
+size of weston's output.
 """
 
 import contextlib
 import functools
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -85,8 +88,10 @@ class Compositor:
             return "".join(log.readlines()[-lines:])
 
     def env_for_game(self):
+        """The game's environment on this compositor alone: no X display, no driver named
+        (SDL then picks its Wayland driver itself)."""
         return {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": self.socket,
-                "SDL_VIDEODRIVER": "wayland"}
+                "SDL_VIDEODRIVER": None, "DISPLAY": None}
 
     def kill(self):
         """Ends the compositor at once (SIGKILL), as a crash would."""
@@ -118,20 +123,40 @@ class Compositor:
 
 
 class Weston(Compositor):
-    """weston on an X server: its output is a window of width x height output pixels."""
+    """weston on an X server: its output is a window of width x height output pixels. With
+    `xwayland`, it serves X clients as well, on an X display of its own (XWayland's, started
+    for the first client)."""
 
-    def __init__(self, session, width, height, scale=1, headless=False):
+    def __init__(self, session, width, height, scale=1, headless=False, xwayland=False):
         backend = "headless-backend.so" if headless else "x11-backend.so"
         command = ["weston", f"--backend={backend}", "--socket=wayland-weston", "--idle-time=0",
                    f"--width={width}", f"--height={height}"]
         if scale != 1:
             command.append(f"--scale={scale}")
+        if xwayland:
+            command.append("--xwayland")
         super().__init__(session.temp, "weston", "wayland-weston", command, session.x.env)
         self.session = session
         self.width, self.height, self.scale = width, height, scale
+        if xwayland:
+            self.x_display = wait_until(self.xwayland_display, 20, 0.1)
+            check(self.x_display, "weston offers an X display through XWayland",
+                  '"xserver listening on display :N" in its log', self.log_tail())
         if not headless:
             self.window = wait_until(self.output_window, 20, 0.1)
             check(self.window, "weston opens its output window", "an X window", "none")
+
+    def xwayland_display(self):
+        with open(self.log_path, errors="replace") as log:
+            found = re.search(r"xserver listening on display (:\d+)", log.read())
+        return found and found.group(1)
+
+    def x_client_windows(self, title):
+        """The X windows called `title` on weston's XWayland display."""
+        found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"],
+                               env=dict(os.environ, DISPLAY=self.x_display),
+                               capture_output=True, text=True, timeout=20)
+        return found.stdout.split()
 
     def output_window(self):
         for window_id, _name in self.session.x.top_level_windows():
@@ -174,6 +199,27 @@ class Weston(Compositor):
         self.session.x.xdotool("windowfocus", "--sync", str(self.window))
         self.click((left + right) // 2, (top + bottom) // 2)
         self.session.x.xdotool("key", name)
+
+
+class Mutter(Weston):
+    """GNOME's compositor, mutter, nested in an X window on the session's Xvfb (its output of
+    width x height pixels, no shell and so no top bar), with a session bus of its own: shown,
+    clicked and typed into as weston's X11 back end is."""
+
+    def __init__(self, session, width, height):
+        options = subprocess.run(["mutter", "--help"], capture_output=True, text=True,
+                                 timeout=20).stdout
+        if "--nested" not in options:
+            raise harness.Skipped("this mutter has no nested mode (Debian 12's mutter 43 has one, "
+                                  "later ones dropped it)")
+        command = ["dbus-run-session", "--", "mutter", "--nested", "--wayland", "--no-x11",
+                   "--wayland-display=wayland-mutter"]
+        env = dict(session.x.env, MUTTER_DEBUG_DUMMY_MODE_SPECS=f"{width}x{height}")
+        Compositor.__init__(self, session.temp, "mutter", "wayland-mutter", command, env)
+        self.session = session
+        self.width, self.height, self.scale = width, height, 1
+        self.window = wait_until(self.output_window, 20, 0.1)
+        check(self.window, "mutter opens its output window", "an X window", "none")
 
 
 # The bar's colour set apart from the black desktop (newer sways draw their bar black).
@@ -234,9 +280,10 @@ class Sway(Compositor):
 
     def screenshot(self, label):
         """The output at its own pixels (grim would otherwise take the next whole scale)."""
-        blob = subprocess.run(["grim", "-s", str(self.scale), "-t", "ppm", "-"], env=dict(
-            os.environ, **self.env_for_game()), capture_output=True, timeout=20,
-            check=True).stdout
+        env = dict(os.environ, **self.env_for_game())
+        blob = subprocess.run(["grim", "-s", str(self.scale), "-t", "ppm", "-"], env={
+            name: value for name, value in env.items() if value is not None},
+            capture_output=True, timeout=20, check=True).stdout
         _, width, height, data = parse_pnm(blob)
         frame = Frame(width, height, data, time.monotonic())
         harness.pause_after_screenshot()
@@ -375,9 +422,11 @@ def case_weston(width, height, scale):
 
 @stops_its_compositors
 def case_weston_close(session):
-    """The close button of the title bar that libdecor draws: the game ends with status 0."""
+    """The close button of the title bar that libdecor draws: the game ends with status 0. The
+    driver named, with the X display there too: SDL would pick X11 otherwise."""
     weston = Weston(session, 1366, 768)
-    game = start_game(session, weston)
+    game = start_game(session, weston, {"SDL_VIDEODRIVER": "wayland",
+                                        "DISPLAY": session.x.env["DISPLAY"]})
     box, frame = wait_for_title(weston, "title")
     _, top, right, _ = box
     weston.click(right - 15, top - 12)  # the rightmost of the bar's three buttons
@@ -387,16 +436,65 @@ def case_weston_close(session):
 
 
 @stops_its_compositors
+def case_mutter_close(session):
+    """On mutter, which draws no title bars for Wayland clients (as GNOME): the whole picture
+    under libdecor's title bar, and its close button ends the game with status 0."""
+    mutter = Mutter(session, 1366, 768)
+    game = start_game(session, mutter)
+    box, frame = wait_for_title(mutter, "title")
+    check_whole(mutter, box, frame, TITLE_BAR, "mutter 1366x768")
+    check(title_bar_above(frame, box), "mutter 1366x768: a title bar above the picture",
+          "a bar of one colour as wide as the window", "none", frame)
+    _, top, right, _ = box
+    mutter.click(right - 15, top - 12)  # the rightmost of the bar's three buttons
+    status = game.wait_exit(10)
+    check(status == 0, "mutter, the close button: the exit status", "0",
+          f"{status}: {game.report()}", mutter.screenshot("after-close"))
+
+
+@stops_its_compositors
 def case_sway_close(session):
     """The compositor asks the window to close (as its close button or key does): the game
     ends with status 0."""
     sway = Sway(session, 1366, 768)
-    game = start_game(session, sway, {"DISPLAY": None})
+    game = start_game(session, sway)
     wait_for_title(sway, "title")
     sway.message("[title=\"Racing Car Game\"] kill")
     status = game.wait_exit(10)
     check(status == 0, "closed by the compositor: the exit status", "0",
           f"{status}: {game.report()}")
+
+
+@stops_its_compositors
+def case_weston_xwayland(session):
+    """A desktop session's shape: weston with XWayland, the game given both displays and no
+    driver. SDL 2 picks X11 where the X display works; SDL 3 picks Wayland where it prefers
+    the compositor's protocols, X11 through XWayland otherwise. Whichever it picked: the whole
+    window with its title bar, a race, and the title bar's close button ends the game with
+    status 0."""
+    weston = Weston(session, 1366, 768, xwayland=True)
+    game = start_game(session, weston, {"DISPLAY": weston.x_display})
+    box, frame = wait_for_title(weston, "title")
+    driver = "x11" if weston.x_client_windows(GAME_LINE) else "wayland"
+    print(f"  SDL {'3 under sdl2-compat' if harness.sdl_is_sdl3_under_compat() else '2'} "
+          f"picked {driver}; the picture at {box}")
+    if not harness.sdl_is_sdl3_under_compat():
+        check(driver == "x11", "SDL 2 with a working X display: the driver it picks", "x11 "
+              "(the game an X client of XWayland)", driver)
+    what = f"weston with XWayland, the game on {driver}"
+    check_whole(weston, box, frame, WESTON_PANEL + TITLE_BAR, what)
+    check(title_bar_above(frame, box), f"{what}: a title bar above the picture",
+          "a bar of one colour as wide as the window", "none", frame)
+    weston.key("space", box)
+    racing = wait_until(lambda: shows_a_race(weston.screenshot("race"), box),
+                        RACE_START_PAUSE + 10, 0.2)
+    check(racing, f"{what}: space starts a race", "the title screen gone", "still there")
+    _, top, right, _ = box
+    # The rightmost button of libdecor's title bar, and of weston's frame of an X window.
+    weston.click(right - 15, top - 12)
+    status = game.wait_exit(10)
+    check(status == 0, f"{what}: the close button, the exit status", "0",
+          f"{status}: {game.report()}", weston.screenshot("after-close"))
 
 
 @stops_its_compositors
@@ -424,12 +522,47 @@ def case_weston_lost_in_race(session):
     print(f"  race from {pressed - game.started_at:.1f} s; {lines[0]}")
 
 
+# Built beside the scaler (tests/e2e/CMakeLists.txt).
+LOST_FIXTURE = "rcg_wayland_lost_fixture"
+
+
+@stops_its_compositors
+def case_weston_lost_with_events_queued(session):
+    """The connection broken outside SDL's event pump, with an answer of the compositor's for
+    SDL still queued, as a present that waited for the compositor can leave it: the game's next
+    taking of events ends in the lost-display report (wayland_lost_fixture.cpp), where SDL's
+    pump never returned (libdecor's dispatch loops on what it can no longer dispatch)."""
+    weston = Weston(session, 1366, 768)
+    env = {name: value for name, value in dict(
+        os.environ, SDL_AUDIODRIVER="dummy", **weston.env_for_game()).items() if value is not None}
+    leak_options = leak_options_on_wayland(session)
+    if leak_options:
+        env["LSAN_OPTIONS"] = leak_options
+    if session.launch.preload:
+        env["LD_PRELOAD"] = " ".join(session.launch.preload)
+    fixture = os.path.join(os.path.dirname(session.scaler or ""), LOST_FIXTURE)
+    check(session.scaler and os.path.exists(fixture), "the fixture is there, beside the scaler",
+          fixture, "no such program (run_e2e.py --scaler names the build's scaler)")
+    try:
+        run = subprocess.run([fixture, str(weston.process.pid)], cwd=session.asset_root("root"),
+                             env=env, capture_output=True, text=True, timeout=20)
+        status, output = run.returncode, run.stdout + run.stderr
+    except subprocess.TimeoutExpired as stopped:  # its output as bytes, whatever run was told
+        status, output = None, b"".join(
+            part or b"" for part in (stopped.stdout, stopped.stderr)).decode(errors="replace")
+    check(status == 0 and LOST_REPORT.split(": ", 1)[1] in output,
+          "the connection broken with events queued: the game's report", f'status 0 and '
+          f'"{LOST_REPORT.split(": ", 1)[1]}..."', f"status {status} (None: still running after "
+          f"20 s): {output.strip() or 'nothing'}")
+    print(f"  {output.strip().splitlines()[0]}")
+
+
 @stops_its_compositors
 def case_weston_seatless(session):
     """A compositor without a seat: no crash. Without an X display the game reports that no
     display can show it (status 1); with one it plays there."""
     weston = Weston(session, 1366, 768, headless=True)
-    game = start_game(session, weston, {"DISPLAY": None})
+    game = start_game(session, weston)
     status = game.wait_exit(15)
     check(status == 1, "seatless, no X display: the exit status", "1 (no signal)",
           f"{status}: {game.report()}")
@@ -437,7 +570,7 @@ def case_weston_seatless(session):
           "seatless, no X display: the report", f'"...{NO_DISPLAY_REPORT}...seat..."',
           game.report() or "nothing")
     print(f"  without X: {game.report().strip()}")
-    game = start_game(session, weston)
+    game = start_game(session, weston, {"DISPLAY": session.x.env["DISPLAY"]})
     game.find_window()
     game.quit()
     status = game.wait_exit(5)
@@ -451,7 +584,7 @@ def case_sway(floating):
     @stops_its_compositors
     def run(session):
         sway = Sway(session, 1366, 768, floating)
-        game = start_game(session, sway, {"DISPLAY": None})
+        game = start_game(session, sway)
         box, frame = wait_for_title(sway, "title")
         bar = sway.bar_rows
         how = "floating" if floating else "tiled"

@@ -10,11 +10,12 @@
 run=$(readlink -f "$1")
 
 glibc_libraries='libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 librt.so.1 ld-linux-x86-64.so.2'
-# What SDL2 loads for X11 (with the message box), Wayland, ALSA and PulseAudio (which
-# PipeWire's pipewire-pulse serves too), and udev for game controllers coming and going.
+# What SDL2 loads for X11 (with the message box), Wayland (with libdecor, which draws the title
+# bar where the compositor draws none), ALSA and PulseAudio (which PipeWire's pipewire-pulse
+# serves too), and udev for game controllers coming and going.
 back_ends='libX11.so.6 libXext.so.6 libXcursor.so.1 libXi.so.6 libXrandr.so.2 libXss.so.1
   libXfixes.so.3 libwayland-client.so.0 libwayland-cursor.so.0 libwayland-egl.so.1
-  libxkbcommon.so.0 libEGL.so.1 libasound.so.2 libpulse-simple.so.0 libudev.so.1'
+  libxkbcommon.so.0 libEGL.so.1 libdecor-0.so.0 libasound.so.2 libpulse-simple.so.0 libudev.so.1'
 max_size=$((10 * 1024 * 1024))
 
 "$run" --extract "$scratch/payload" >/dev/null 2>&1 ||
