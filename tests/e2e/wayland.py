@@ -93,6 +93,14 @@ class Compositor:
         return {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": self.socket,
                 "SDL_VIDEODRIVER": None, "DISPLAY": None}
 
+    def client_env(self, **changes):
+        """This process's environment for a client of this compositor alone (a tool, a
+        fixture): env_for_game's changes and `changes` made, the names set to None left out."""
+        env = dict(os.environ)
+        env.update(self.env_for_game())
+        env.update(changes)
+        return {name: value for name, value in env.items() if value is not None}
+
     def kill(self):
         """Ends the compositor at once (SIGKILL), as a crash would."""
         if self.process.poll() is None:
@@ -280,10 +288,9 @@ class Sway(Compositor):
 
     def screenshot(self, label):
         """The output at its own pixels (grim would otherwise take the next whole scale)."""
-        env = dict(os.environ, **self.env_for_game())
-        blob = subprocess.run(["grim", "-s", str(self.scale), "-t", "ppm", "-"], env={
-            name: value for name, value in env.items() if value is not None},
-            capture_output=True, timeout=20, check=True).stdout
+        blob = subprocess.run(["grim", "-s", str(self.scale), "-t", "ppm", "-"],
+                              env=self.client_env(), capture_output=True, timeout=20,
+                              check=True).stdout
         _, width, height, data = parse_pnm(blob)
         frame = Frame(width, height, data, time.monotonic())
         harness.pause_after_screenshot()
@@ -533,8 +540,7 @@ def case_weston_lost_with_events_queued(session):
     taking of events ends in the lost-display report (wayland_lost_fixture.cpp), where SDL's
     pump never returned (libdecor's dispatch loops on what it can no longer dispatch)."""
     weston = Weston(session, 1366, 768)
-    env = {name: value for name, value in dict(
-        os.environ, SDL_AUDIODRIVER="dummy", **weston.env_for_game()).items() if value is not None}
+    env = weston.client_env(SDL_AUDIODRIVER="dummy")
     leak_options = leak_options_on_wayland(session)
     if leak_options:
         env["LSAN_OPTIONS"] = leak_options
@@ -603,7 +609,7 @@ def pressing(sway, name, timeout):
     presses = [step for _ in range(int(timeout / PRESS_EVERY)) for step in
                ("-s", str(int(PRESS_EVERY * 1000)), "-k", name)]
     keyboard = subprocess.Popen(["wtype", *presses, "-s", "3600000"],
-                                env=dict(os.environ, **sway.env_for_game()),
+                                env=sway.client_env(),
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
     try:
