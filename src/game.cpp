@@ -2,6 +2,7 @@
 
 #include "constants.hpp"
 #include "display.hpp"
+#include "display_events.hpp"
 #include "quit_signals.hpp"
 #include "resource_path.hpp"
 #include "sleep.hpp"
@@ -34,20 +35,10 @@ std::vector<Car> make_traffic() {
     return cars;
 }
 
-// SDL takes the display's events only over a connection that still holds.
-// Where a connection to a Wayland compositor broke outside SDL's event pump
-// (read while a present waited for the compositor), with events for SDL
-// still queued, the pump never returns: libdecor's dispatch, which it calls
-// first, loops for ever on events it can no longer dispatch.
-void pump_events() {
-    fail_if_display_lost();
-    SDL_PumpEvents();
-}
-
 // Every event pending now, taken off the queue at once: what arrives while
 // the batch is handled stays queued for the next call.
 std::vector<SDL_Event> take_pending_events() {
-    pump_events();
+    pump_display_events();
     std::vector<SDL_Event> batch;
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -68,7 +59,7 @@ std::vector<SDL_Event> take_pending_events() {
 // through the pause, so it is handed to the screen first.
 void pause_the_game(int seconds) {
     deliver_presented_picture();
-    sleep_seconds(seconds, pump_events);
+    sleep_seconds(seconds, pump_display_events);
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include "constants.hpp"
 #include "display.hpp"
+#include "display_events.hpp"
 #include "fatal_error.hpp"
 #include "media.hpp"
 #include "wait.hpp"
 
-#include <SDL_events.h>
 #include <SDL_hints.h>
 
 #include <algorithm>
@@ -108,7 +108,7 @@ namespace {
 WindowFrame frame_of(SDL_Window* window) {
     // The window manager tells the frame in a property it may have set just
     // now, which SDL reads when it takes the display's events.
-    SDL_PumpEvents();
+    pump_display_events();
     WindowFrame frame;
     if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
         0) {
