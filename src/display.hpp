@@ -39,6 +39,12 @@ bool usable_area_of(int display_index, SDL_Rect& usable);
 // (under sway's bar, 480x800 on a 768-pixel output).
 bool placed_by_its_opening_size();
 
+// The scale the window opens at on display `display_index`, where the
+// desktop places it by that size: the display's scale where SDL sizes windows
+// in the display's own pixels, else 1 (the compositor scales the window
+// itself).
+double opening_scale_factor(int display_index);
+
 // Shows the window's own surface, of which only the areas `changed` have been
 // drawn on since the last present: SDL_UpdateWindowSurface on desktops. In a
 // browser the page's canvas takes them straight from the surface's memory,

@@ -148,10 +148,14 @@ constexpr double UNSCALED_DPI = 96.0;
 // resources it sets on the display (Xft.dpi, 96 at 100 %), read by Xlib as
 // the connection opens: it is not SDL's DPI there, which comes from the
 // screen's claimed physical size and says nothing of how big the desktop
-// draws things. The same for every screen of the display.
+// draws things. The same for every screen of the display. On Wayland, the
+// output's scale where SDL sizes windows in its pixels.
 double display_scale_factor(SDL_Window* window) {
     SDL_SysWMinfo info;
-    if (!x11_info(window, info) || !Xlib::loaded().resource_manager_string) {
+    if (!x11_info(window, info)) {
+        return window ? wayland_pixel_scale(SDL_GetWindowDisplayIndex(window)) : 1.0;
+    }
+    if (!Xlib::loaded().resource_manager_string) {
         return 1.0;
     }
     const char* resources = Xlib::loaded().resource_manager_string(info.info.x11.display);
@@ -216,4 +220,8 @@ bool usable_area_of(int display_index, SDL_Rect& usable) {
 
 bool placed_by_its_opening_size() {
     return on_a_whole_wayland_output(0);
+}
+
+double opening_scale_factor(int display_index) {
+    return wayland_pixel_scale(display_index);
 }

@@ -184,3 +184,7 @@ bool usable_area_of(int display_index, SDL_Rect& usable) {
 bool placed_by_its_opening_size() {
     return false;
 }
+
+double opening_scale_factor(int) {
+    return 1.0;
+}

@@ -16,14 +16,13 @@ namespace {
 
 // The screen's size, where the fit resizes the window once it is open; the
 // fitted size for SDL's first display where the desktop places a window by
-// the size it opens at (display.hpp). Such a desktop scales the window
-// itself, so the fit is at scale 1.
+// the size it opens at (display.hpp), at the scale it opens at there.
 Size opening_size() {
     SDL_Rect usable;
     if (!game_sizes_its_window() || !placed_by_its_opening_size() || !usable_area_of(0, usable)) {
         return {SCREEN_WIDTH, SCREEN_HEIGHT};
     }
-    return fit_window({usable.w, usable.h}, 1.0, ASSUMED_FRAME).size;
+    return fit_window({usable.w, usable.h}, opening_scale_factor(0), ASSUMED_FRAME).size;
 }
 
 // Hidden until its drawing surface is known to be usable, so that a window

@@ -21,6 +21,14 @@ std::optional<std::string> keep_sdl_off_a_seatless_compositor();
 // Whether SDL's video runs on its Wayland driver.
 bool on_wayland();
 
+// The scale of Wayland output `display_index` where SDL sizes its windows and
+// outputs in the output's own pixels, as SDL 3 does under sdl2-compat (its
+// hint SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY): a window is then as many pixels
+// as it is big, as on an X display, and the game makes it as big as the
+// output's scale asks itself. 1 where SDL sizes windows in the output's
+// logical pixels (SDL 2's own Wayland driver), or off Wayland.
+double wayland_pixel_scale(int display_index);
+
 // Whether display `display_index` is a Wayland compositor's output that SDL
 // knows only the whole of: under SDL's Wayland driver, or under its X11
 // driver through XWayland where the compositor's window manager tells no

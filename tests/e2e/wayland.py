@@ -635,6 +635,22 @@ def score_blend_share(frame, box):
 MOST_OFF_THE_SCALED_TITLE = 0.001
 
 
+# Fitted in the output's logical pixels, below the bar and with room for a frame, the picture
+# takes 85 to 88 % of a sway output's height at every scale; a window of 800 of the output's
+# own pixels, as an unscaled X window would be, takes 52 % of 1536 and 74 % of 1080.
+LEAST_SHARE_OF_THE_OUTPUT = 0.8
+
+
+def check_as_big_as_the_scale_asks(box, output_height, what, frame):
+    """The picture as big against the output as at scale 1, not its 480x800 pixels shrunk by
+    the output's scale."""
+    _, top, _, bottom = box
+    share = (bottom - top + 1) / output_height
+    check(share >= LEAST_SHARE_OF_THE_OUTPUT, f"{what}: the picture as big as the scale asks",
+          f"at least {LEAST_SHARE_OF_THE_OUTPUT:.0%} of the output's height",
+          f"{bottom - top + 1} rows, {share:.0%}", frame)
+
+
 def case_sway_scaled(width, height, scale, off_the_scaled_title):
     """sway with its bar on an output of `width` by `height` pixels at `scale`: the window
     whole, the title screen at the output's own pixels as the game's scaler makes it from its
@@ -655,6 +671,7 @@ def case_sway_scaled(width, height, scale, off_the_scaled_title):
         sharp = wait_until(sharp_title, 15, 0.2)
         box, frame, off, wanted = seen[-1]
         check_whole(sway, box, frame, round(sway.bar_rows * scale), what)
+        check_as_big_as_the_scale_asks(box, height, what, frame)
         if not sharp:
             session.save(wanted, "title-expected")
         check(sharp, f"{what}: the title screen at the output's pixels",
