@@ -39,11 +39,13 @@ bool usable_area_of(int display_index, SDL_Rect& usable);
 // (under sway's bar, 480x800 on a 768-pixel output).
 bool placed_by_its_opening_size();
 
-// The scale the window opens at on display `display_index`, where the
-// desktop places it by that size: the display's scale where SDL sizes windows
-// in the display's own pixels, else 1 (the compositor scales the window
-// itself).
-double opening_scale_factor(int display_index);
+// How many of display `display_index`'s pixels make one of the points in which
+// its compositor sizes and places windows, where SDL sizes the game's window
+// in the display's own pixels all the same (sdl2-compat on a scaled Wayland
+// output: 2 at 200 %); the window then opens at that scale, and is made a
+// whole number of points. 1 elsewhere: a compositor that SDL gives the
+// window's size in points scales the window itself.
+double pixels_per_point(int display_index);
 
 // Shows the window's own surface, of which only the areas `changed` have been
 // drawn on since the last present: SDL_UpdateWindowSurface on desktops. In a

@@ -222,6 +222,6 @@ bool placed_by_its_opening_size() {
     return on_a_whole_wayland_output(0);
 }
 
-double opening_scale_factor(int display_index) {
+double pixels_per_point(int display_index) {
     return wayland_pixel_scale(display_index);
 }

@@ -185,6 +185,6 @@ bool placed_by_its_opening_size() {
     return false;
 }
 
-double opening_scale_factor(int) {
+double pixels_per_point(int) {
     return 1.0;
 }

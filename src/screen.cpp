@@ -22,7 +22,8 @@ Size opening_size() {
     if (!game_sizes_its_window() || !placed_by_its_opening_size() || !usable_area_of(0, usable)) {
         return {SCREEN_WIDTH, SCREEN_HEIGHT};
     }
-    return fit_window({usable.w, usable.h}, opening_scale_factor(0), ASSUMED_FRAME).size;
+    const double points = pixels_per_point(0);
+    return in_whole_points(fit_window({usable.w, usable.h}, points, ASSUMED_FRAME).size, points);
 }
 
 // Hidden until its drawing surface is known to be usable, so that a window
@@ -136,16 +137,17 @@ void Screen::fit_to_display(Placement placement) {
     const WindowFrame frame = frame_of(window);
     const WindowFit fit =
         fit_window({usable.w, usable.h}, display_scale_factor(window), frame);
+    const Size fitted = in_whole_points(fit.size, pixels_per_point(display_));
     Size size;
     SDL_GetWindowSize(window, &size.width, &size.height);
-    if (fit.size == size) {
+    if (fitted == size) {
         return;
     }
     SDL_Point corner;
     SDL_GetWindowPosition(window, &corner.x, &corner.y);
-    SDL_SetWindowSize(window, fit.size.width, fit.size.height);
-    corner = placement == Placement::centred ? centred_in(usable, fit.size, frame)
-                                             : kept_inside(usable, corner, fit.size, frame);
+    SDL_SetWindowSize(window, fitted.width, fitted.height);
+    corner = placement == Placement::centred ? centred_in(usable, fitted, frame)
+                                             : kept_inside(usable, corner, fitted, frame);
     SDL_SetWindowPosition(window, corner.x, corner.y);
 }
 

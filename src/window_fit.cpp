@@ -20,6 +20,13 @@ WindowFit fit_window(Size usable, double display_scale, WindowFrame frame) {
     return {scale, {scaled(SCREEN_WIDTH, scale), scaled(SCREEN_HEIGHT, scale)}};
 }
 
+Size in_whole_points(Size size, double pixels_per_point) {
+    const auto whole = [pixels_per_point](int length) {
+        return scaled(static_cast<int>(std::lround(length / pixels_per_point)), pixels_per_point);
+    };
+    return {whole(size.width), whole(size.height)};
+}
+
 // The full height when the width it takes fits, else the full width: the
 // window of a chosen scale, whose sides were each rounded, is filled whole.
 SDL_Rect letterbox(Size window) {

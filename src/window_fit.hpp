@@ -39,6 +39,12 @@ struct WindowFit {
 // the window with its frame fits the display's usable area.
 WindowFit fit_window(Size usable, double display_scale, WindowFrame frame);
 
+// The size nearest to `size`, in pixels, that is a whole number of points of
+// `pixels_per_point` pixels each (rounded to whole pixels where a point is
+// not): a compositor that places windows in points shows a window of whole
+// points pixel for pixel, and scales any other.
+Size in_whole_points(Size size, double pixels_per_point);
+
 // Where the screen is shown in a window of `window` size: the largest area
 // of the screen's shape that fits, centred.
 SDL_Rect letterbox(Size window);

@@ -105,6 +105,29 @@ INSTANTIATE_TEST_SUITE_P(
                       LetterboxCase{"a chosen size whose sides were rounded apart", {395, 659},
                                     {0, 0, 395, 659}}));
 
+// sdl2-compat sizes a Wayland window in the output's pixels, its compositor
+// in points: a window of 821 pixels at 200 % is 410.5 points, which the
+// compositor stretches to 822 pixels, softly.
+TEST(InWholePoints, MakesTheWindowAWholeNumberOfPoints) {
+    struct Case {
+        const char* name;
+        Size size;
+        double pixels_per_point;
+        Size whole;
+    };
+    const Case cases[] = {
+        {"unscaled: as it is", {398, 664}, 1.0, {398, 664}},
+        {"200 %: an odd side rounded to the even number nearest", {821, 1368}, 2.0, {822, 1368}},
+        {"150 %: whole points already", {555, 924}, 1.5, {555, 924}},
+        {"150 %: the nearest whole points, rounded to pixels", {553, 922}, 1.5, {554, 923}},
+        {"125 %: the nearest whole points, rounded to pixels", {572, 951}, 1.25, {573, 951}},
+    };
+    for (const Case& c : cases) {
+        const Size whole = in_whole_points(c.size, c.pixels_per_point);
+        EXPECT_EQ(whole, c.whole) << c.name << ": " << whole.width << "x" << whole.height;
+    }
+}
+
 struct PlaceCase {
     const char* name;
     SDL_Rect usable;
