@@ -734,6 +734,9 @@ def slide_off(session, game, reference, start):
           "stopped")
 
 
+CRASHED_BEFORE_SCORING = "crashed before scoring"
+
+
 def crash_by_touch(session, game, reference):
     """The end-to-end tests' crash steps (run_e2e.crash_once) on the buttons, told nothing when
     the car crashed as the score was first read: the crash picture shows a score as well, and
@@ -741,7 +744,7 @@ def crash_by_touch(session, game, reference):
     reader = session.text_reader(30)
     scored = run_e2e.wait_for_a_score(game, reference, reader)
     if scored == "crashed" or screens.shows_crash(scored, run_e2e.crash_colours(session)):
-        return "crashed before scoring"
+        return CRASHED_BEFORE_SCORING
     pictures, title = run_e2e.steer_into_traffic(game, reference)
     if not pictures:
         return "crashed as the score was read"
@@ -763,6 +766,18 @@ def touch_race(session, game, reference):
         slide_off(session, game, reference, start_diagonally(session, game, reference))
     except ToldNothing as why:
         return str(why)
+    reason = crash_by_touch(session, game, reference)
+    if reason != CRASHED_BEFORE_SCORING:
+        return reason
+    # Where the steering left the car, traffic often reaches it before any car has got past:
+    # the crash steps then go on in the next race, started by touch from the title screen that
+    # crash brought back, as a player would start it.
+    back = wait_until(lambda: screens.is_title_screen(game.screenshot("title"), reference),
+                      run_e2e.CRASH_PAUSE + 5, 0.1)
+    if not back:
+        return f"{reason}, and no title screen after that crash"
+    print(f"  {reason}: the crash steps again in the next race")
+    run_e2e.start_race(game, reference)
     return crash_by_touch(session, game, reference)
 
 
@@ -770,7 +785,8 @@ def case_touch_race(session):
     """A whole race on a phone by touch alone: the first tap shows the buttons, Start starts
     the race, fingers on two buttons steer diagonally, a finger slid off a button lets go of
     its key, the direction buttons drive into traffic, and the crash brings back the title
-    screen with the race's score."""
+    screen with the race's score (in the next race, started by touch, where traffic hit the
+    car before it scored)."""
     run_e2e.until_seen_through(
         "a race by touch, from Start to the crash", "a race not ended before its checks", 5,
         lambda attempt: open_touch_at_title(session, browser.PHONE_UPRIGHT),
