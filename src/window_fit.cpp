@@ -20,11 +20,38 @@ WindowFit fit_window(Size usable, double display_scale, WindowFrame frame) {
     return {scale, {scaled(SCREEN_WIDTH, scale), scaled(SCREEN_HEIGHT, scale)}};
 }
 
+namespace {
+
+// Past this many points either way, a length is rounded to the nearest point
+// alone (a scale such as 1.33, whose whole points are rarely whole pixels).
+constexpr int POINTS_SEARCHED = 8;
+
+bool whole_pixels(int points, double pixels_per_point) {
+    const double pixels = points * pixels_per_point;
+    return std::abs(pixels - std::round(pixels)) < 1e-6;
+}
+
+// The length nearest to `length` pixels that is a whole number of points and
+// of pixels both (at 150 % an even number of points, at 125 % a multiple of
+// four), the smaller of two as near, where one lies within POINTS_SEARCHED
+// points.
+int in_whole_points(int length, double pixels_per_point) {
+    const int nearest = static_cast<int>(std::lround(length / pixels_per_point));
+    for (int off = 0; off <= POINTS_SEARCHED; ++off) {
+        for (const int points : {nearest - off, nearest + off}) {
+            if (points > 0 && whole_pixels(points, pixels_per_point)) {
+                return scaled(points, pixels_per_point);
+            }
+        }
+    }
+    return scaled(nearest, pixels_per_point);
+}
+
+}  // namespace
+
 Size in_whole_points(Size size, double pixels_per_point) {
-    const auto whole = [pixels_per_point](int length) {
-        return scaled(static_cast<int>(std::lround(length / pixels_per_point)), pixels_per_point);
-    };
-    return {whole(size.width), whole(size.height)};
+    return {in_whole_points(size.width, pixels_per_point),
+            in_whole_points(size.height, pixels_per_point)};
 }
 
 // The full height when the width it takes fits, else the full width: the

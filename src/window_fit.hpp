@@ -39,10 +39,10 @@ struct WindowFit {
 // the window with its frame fits the display's usable area.
 WindowFit fit_window(Size usable, double display_scale, WindowFrame frame);
 
-// The size nearest to `size`, in pixels, that is a whole number of points of
-// `pixels_per_point` pixels each (rounded to whole pixels where a point is
-// not): a compositor that places windows in points shows a window of whole
-// points pixel for pixel, and scales any other.
+// The size nearest to `size`, in pixels, whose sides are each a whole number
+// of points of `pixels_per_point` pixels and a whole number of pixels: a
+// compositor that places windows in points shows such a window pixel for
+// pixel, and scales any other.
 Size in_whole_points(Size size, double pixels_per_point);
 
 // Where the screen is shown in a window of `window` size: the largest area

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // sdl2-compat sizes a Wayland window in the output's pixels, its compositor
 // in points: a window of 821 pixels at 200 % is 410.5 points, which the
-// compositor stretches to 822 pixels, softly.
+// compositor stretches to 822 pixels, softly; 566 pixels at 150 % are 377.33.
 TEST(InWholePoints, MakesTheWindowAWholeNumberOfPoints) {
     struct Case {
         const char* name;
@@ -118,9 +118,12 @@ TEST(InWholePoints, MakesTheWindowAWholeNumberOfPoints) {
     const Case cases[] = {
         {"unscaled: as it is", {398, 664}, 1.0, {398, 664}},
         {"200 %: an odd side rounded to the even number nearest", {821, 1368}, 2.0, {822, 1368}},
-        {"150 %: whole points already", {555, 924}, 1.5, {555, 924}},
-        {"150 %: the nearest whole points, rounded to pixels", {553, 922}, 1.5, {554, 923}},
-        {"125 %: the nearest whole points, rounded to pixels", {572, 951}, 1.25, {573, 951}},
+        {"150 %: whole points and pixels already", {555, 924}, 1.5, {555, 924}},
+        {"150 %: the nearest even number of points, the smaller where two are",
+         {566, 944}, 1.5, {564, 942}},
+        {"125 %: the nearest multiple of four points", {577, 960}, 1.25, {575, 960}},
+        {"a scale whose points are seldom whole pixels: the nearest point",
+         {500, 700}, 4.0 / 3.0 + 0.001, {500, 701}},
     };
     for (const Case& c : cases) {
         const Size whole = in_whole_points(c.size, c.pixels_per_point);
