@@ -2,6 +2,7 @@
 
 #include "sdl_deleter.hpp"
 
+#include <SDL_events.h>
 #include <SDL_hints.h>
 #include <SDL_render.h>
 #include <SDL_video.h>
@@ -52,6 +53,8 @@ TEST_F(RendererPresenterTest, ThePictureFollowsTheWindowsPixels) {
     Size last_size;
     for (const Size size : sizes) {
         SDL_SetWindowSize(window(), size.width, size.height);
+        // SDL 3 hands a new size on to the window's renderer with the window's events.
+        SDL_PumpEvents();
         SDL_Surface* picture = presenter.picture();
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(presenter.pixel_size(), size);

@@ -230,8 +230,11 @@ class Mutter(Weston):
         check(self.window, "mutter opens its output window", "an X window", "none")
 
 
-# The bar's colour set apart from the black desktop (newer sways draw their bar black).
+# The bar's colour set apart from the black desktop (newer sways draw their bar black). No
+# XWayland: the game is a Wayland client here, and sways that start one for every session
+# fight over the X display's socket with the other sessions' X servers.
 SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0 scale {scale}
+xwayland disable
 {rules}
 bar {{
   position top
