@@ -51,10 +51,14 @@ TEST_F(RendererPresenterTest, ThePictureFollowsTheWindowsPixels) {
     const Size sizes[] = {{480, 800}, {438, 730}, {438, 730}, {960, 1600}, {1, 1}, {657, 1095}};
     SDL_Surface* last = nullptr;
     Size last_size;
-    for (const Size size : sizes) {
-        SDL_SetWindowSize(window(), size.width, size.height);
+    bool resized = false;
+    for (const Size asked : sizes) {
+        SDL_SetWindowSize(window(), asked.width, asked.height);
         // SDL 3 hands a new size on to the window's renderer with the window's events.
         SDL_PumpEvents();
+        Size size;
+        SDL_GetWindowSizeInPixels(window(), &size.width, &size.height);
+        resized = resized || (size == asked && asked != sizes[0]);
         SDL_Surface* picture = presenter.picture();
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(presenter.pixel_size(), size);
@@ -70,6 +74,10 @@ TEST_F(RendererPresenterTest, ThePictureFollowsTheWindowsPixels) {
             << size.height;
         last = picture;
         last_size = size;
+    }
+    if (!resized) {
+        GTEST_SKIP() << "this video driver keeps its windows at the size they opened at "
+                        "(SDL 3's dummy driver): the picture was followed at that size only";
     }
 }
 
