@@ -57,7 +57,7 @@ TEST_F(RendererPresenterTest, ThePictureFollowsTheWindowsPixels) {
         // SDL 3 hands a new size on to the window's renderer with the window's events.
         SDL_PumpEvents();
         Size size;
-        SDL_GetWindowSizeInPixels(window(), &size.width, &size.height);
+        SDL_GetRendererOutputSize(SDL_GetRenderer(window()), &size.width, &size.height);
         resized = resized || (size == asked && asked != sizes[0]);
         SDL_Surface* picture = presenter.picture();
         ASSERT_NE(picture, nullptr);
@@ -76,8 +76,9 @@ TEST_F(RendererPresenterTest, ThePictureFollowsTheWindowsPixels) {
         last_size = size;
     }
     if (!resized) {
-        GTEST_SKIP() << "this video driver keeps its windows at the size they opened at "
-                        "(SDL 3's dummy driver): the picture was followed at that size only";
+        GTEST_SKIP() << "this renderer keeps its output at the window's first size (SDL 3's "
+                        "software renderer on its dummy driver): the picture was followed at "
+                        "that size only";
     }
 }
 
