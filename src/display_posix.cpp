@@ -1,6 +1,7 @@
 // Built for every POSIX system; mostly X11 code, which acts only where SDL's video is X11.
 #include "display.hpp"
 
+#include "display_dpi.hpp"
 #include "fatal_error.hpp"
 #include "fatal_report.hpp"
 #include "wayland_session.hpp"
@@ -138,9 +139,6 @@ bool x11_info(SDL_Window* window, SDL_SysWMinfo& info) {
     return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
            Xlib::loaded().usable();
 }
-
-// Windows' and the X desktops' 100 %.
-constexpr double UNSCALED_DPI = 96.0;
 
 }  // namespace
 

@@ -1,17 +1,12 @@
 // Built for Windows.
 #include "display.hpp"
 
+#include "display_dpi.hpp"
+
 #include <SDL_hints.h>
 #include <SDL_video.h>
 
 #include <windows.h>
-
-namespace {
-
-// Windows' 100 %.
-constexpr float UNSCALED_DPI = 96.0f;
-
-}  // namespace
 
 Uint32 picture_pixel_format() {
     return SDL_PIXELFORMAT_ARGB8888;
@@ -30,14 +25,7 @@ bool game_sizes_its_window() {
 }
 
 double display_scale_factor(SDL_Window* window) {
-    const int display_index = SDL_GetWindowDisplayIndex(window);
-    float horizontal_dpi = 0.0f;
-    if (display_index < 0 ||
-        SDL_GetDisplayDPI(display_index, nullptr, &horizontal_dpi, nullptr) != 0 ||
-        horizontal_dpi <= 0.0f) {
-        return 1.0;
-    }
-    return horizontal_dpi / UNSCALED_DPI;
+    return sdl_dpi_scale(SDL_GetWindowDisplayIndex(window));
 }
 
 int present_window_surface(SDL_Window* window, SDL_Surface*, const std::vector<SDL_Rect>&) {

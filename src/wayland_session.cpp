@@ -1,5 +1,6 @@
 #include "wayland_session.hpp"
 
+#include "display_dpi.hpp"
 #include "window_fit.hpp"
 
 #include <SDL_hints.h>
@@ -197,21 +198,16 @@ std::string wayland_connection_lost_report() {
            std::strerror(error) + ")";
 }
 
-// The Wayland outputs' 100 %, in the DPI that sdl2-compat gives of an output's
-// scale.
-constexpr float UNSCALED_DPI = 96.0f;
-
 // SDL 3's hint, which SDL 2 never knew: read through SDL 2's hints, which
 // sdl2-compat hands on to SDL 3's.
 constexpr const char SCALE_TO_DISPLAY_HINT[] = "SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY";
 
+// sdl2-compat gives an output's scale as its DPI, 96 at 100 %.
 double wayland_pixel_scale(int display_index) {
-    float dpi = 0.0f;
-    if (!on_wayland() || !SDL_GetHintBoolean(SCALE_TO_DISPLAY_HINT, SDL_FALSE) ||
-        SDL_GetDisplayDPI(display_index, &dpi, nullptr, nullptr) != 0 || dpi <= 0.0f) {
+    if (!on_wayland() || !SDL_GetHintBoolean(SCALE_TO_DISPLAY_HINT, SDL_FALSE)) {
         return 1.0;
     }
-    return dpi / UNSCALED_DPI;
+    return sdl_dpi_scale(display_index);
 }
 
 SDL_Rect without_wayland_panels(int display_index, const SDL_Rect& usable) {
@@ -224,8 +220,8 @@ SDL_Rect without_wayland_panels(int display_index, const SDL_Rect& usable) {
     // window opens at the size fitted with that frame assumed, then grows by
     // it downwards from where the compositor centred it.
     const int untold_frame = on_wayland() ? 0 : ASSUMED_FRAME.top + ASSUMED_FRAME.bottom;
-    const int room = static_cast<int>(std::lround(
-        (PANELS_AND_TITLE_BAR + untold_frame) * wayland_pixel_scale(display_index)));
+    const int room = static_cast<int>(
+        std::lround((PANELS_AND_TITLE_BAR + untold_frame) * wayland_pixel_scale(display_index)));
     return {usable.x, usable.y + room / 2, usable.w, std::max(0, usable.h - room)};
 }
 
