@@ -1821,6 +1821,8 @@ CASES = {
     # A laptop's dense screen: the picture at the output's own pixels.
     "wayland_sway_2732x1536_scale2": Case(wayland.case_sway_scaled(2732, 1536, 2,
                                                                    off_the_scaled_title)),
+    "wayland_sway_2560x1440_scale2": Case(wayland.case_sway_scaled(2560, 1440, 2,
+                                                                   off_the_scaled_title)),
     "wayland_sway_1920x1080_scale1_5": Case(wayland.case_sway_scaled(1920, 1080, 1.5,
                                                                      off_the_scaled_title)),
     "wayland_sway_1920x1080_scale1_25": Case(wayland.case_sway_scaled(1920, 1080, 1.25,

@@ -233,14 +233,15 @@ class Mutter(Weston):
 # The bar's colour set apart from the black desktop (newer sways draw their bar black). No
 # XWayland: the game is a Wayland client here, and sways that start one for every session
 # fight over the X display's socket with the other sessions' X servers. No tray: its bar
-# would look for a session bus that these sessions do not have.
+# would look for a session bus that these sessions do not have. No status command: where the
+# command ends at once, swaybar 1.12 now and then spins on a core and never maps its bar (one
+# bar in four, six sessions at a time).
 SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0 scale {scale}
 xwayland disable
 {rules}
 bar {{
   position top
   tray_output none
-  status_command echo bar
   colors {{
     background #3c5a78
   }}
