@@ -29,12 +29,31 @@ protected:
         SDL_FillRect(&picture, area, SDL_MapRGB(picture.format, r, g, b));
     }
 
-    // The pixel at (x, y) of what the renderer shows, as 0xRRGGBB.
+    // The pixel at (x, y) of what the renderer shows, as 0xRRGGBB; UNREAD where it cannot be
+    // read.
+    static constexpr std::uint32_t UNREAD = 0xff000000u;
     static std::uint32_t shown(SDL_Window* window, int x, int y) {
         std::uint32_t pixel = 0;
         const SDL_Rect one{x, y, 1, 1};
-        SDL_RenderReadPixels(SDL_GetRenderer(window), &one, SDL_PIXELFORMAT_RGB888, &pixel, 4);
+        if (SDL_RenderReadPixels(SDL_GetRenderer(window), &one, SDL_PIXELFORMAT_RGB888, &pixel,
+                                 4) != 0) {
+            ADD_FAILURE() << "reading (" << x << ", " << y << "): " << SDL_GetError();
+            return UNREAD;
+        }
         return pixel & 0xffffff;
+    }
+
+    // The window's renderer's output size after a resize. SDL 2's software renderer takes the
+    // new size from the window's events; SDL 3's keeps drawing on the window's old surface, and
+    // telling its size, until it next draws (the game's accelerated renderers tell the
+    // window's pixels at once).
+    static Size output_size_after_resize(SDL_Window* window) {
+        SDL_PumpEvents();
+        SDL_RenderClear(SDL_GetRenderer(window));
+        SDL_RenderPresent(SDL_GetRenderer(window));
+        Size output;
+        SDL_GetRendererOutputSize(SDL_GetRenderer(window), &output.width, &output.height);
+        return output;
     }
 
 private:
@@ -54,10 +73,7 @@ TEST_F(RendererPresenterTest, ThePictureFollowsTheWindowsPixels) {
     bool resized = false;
     for (const Size asked : sizes) {
         SDL_SetWindowSize(window(), asked.width, asked.height);
-        // SDL 3 hands a new size on to the window's renderer with the window's events.
-        SDL_PumpEvents();
-        Size size;
-        SDL_GetRendererOutputSize(SDL_GetRenderer(window()), &size.width, &size.height);
+        const Size size = output_size_after_resize(window());
         resized = resized || (size == asked && asked != sizes[0]);
         SDL_Surface* picture = presenter.picture();
         ASSERT_NE(picture, nullptr);
