@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-TimerWait::TimerWait(Timer timer, Clock::duration least, Clock::duration most)
-    : timer_(std::move(timer)), least_(least), most_(most) {}
+TimerWait::TimerWait(Timer timer, Clock::duration least, Clock::duration most, Clock::duration held)
+    : timer_(std::move(timer)), least_(least), most_(most), held_(held) {}
 
 TimerWait::Clock::duration TimerWait::margin() const {
     const std::size_t kept = std::min(wakes_seen_, WAKES_KEPT);
@@ -31,7 +31,10 @@ void TimerWait::wait_until(Clock::time_point deadline) {
         timer_.sleep_for(asked);
         note_lateness(timer_.now() - (start + asked));
     }
-    while (timer_.now() < deadline) {
+    while (timer_.now() < deadline - held_) {
         timer_.yield();
+    }
+    if (timer_.now() < deadline) {
+        timer_.hold_until(deadline);
     }
 }

@@ -31,9 +31,15 @@ using Clock = std::chrono::steady_clock;
 // down), and follows the timers where the browser holds them back longer: with
 // its refreshes unlimited, it draws so often that a timer wakes several
 // milliseconds late now and then. MOST_MARGIN bounds the turns to half a
-// frame. bench/web_bench.py measures both.
+// frame. bench/web_bench.py measures both. The last HELD before the deadline
+// the page keeps its thread: a drawing of the browser's started in a turn
+// then (about a hundred a second with its refreshes unlimited, a millisecond
+// or more each now and then) would end the wait late; the turns before cost
+// the page's thread as much, and the events and sounds waiting meanwhile
+// come a fraction of a millisecond later.
 constexpr auto TAIL = std::chrono::microseconds(750);
 constexpr auto MOST_MARGIN = std::chrono::milliseconds(8);
+constexpr auto HELD = std::chrono::microseconds(750);
 
 // Lets the browser run whatever is waiting for the page's thread, then
 // resumes: a message posted to the page's own channel runs as soon as the
@@ -169,8 +175,14 @@ void sleep_for(std::chrono::milliseconds duration) {
     sleep_on_a_timer(static_cast<double>(duration.count()));
 }
 
+void hold_until(Clock::time_point deadline) {
+    while (Clock::now() < deadline) {
+    }
+}
+
 void precise_wait_until(Clock::time_point deadline) {
-    static TimerWait wait({&sleep_for, &yield_to_browser, &Clock::now}, TAIL, MOST_MARGIN);
+    static TimerWait wait({&sleep_for, &yield_to_browser, &hold_until, &Clock::now}, TAIL,
+                          MOST_MARGIN, HELD);
     wait.wait_until(deadline);
 }
 

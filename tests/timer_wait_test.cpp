@@ -16,7 +16,9 @@ using Duration = Clock::duration;
 
 constexpr Duration TAIL = 750us;
 constexpr Duration MOST_MARGIN = 8ms;
-constexpr Duration YIELD = 40us;  // one turn of the page's message queue
+constexpr Duration HELD = 750us;
+constexpr Duration YIELD = 40us;      // one turn of the page's message queue
+constexpr Duration CLOCK_READ = 1us;  // one reading of the page's clock
 
 // The same run of numbers on every machine, in [0, 1).
 struct Jitter {
@@ -30,44 +32,80 @@ struct Jitter {
     }
 };
 
+// How the browser draws a page whose refreshes are unlimited: every `every`
+// for `least` to `most`, in the first turn of the page's thread it gets once
+// that drawing is due.
+struct Drawing {
+    Duration every{};
+    Duration least{};
+    Duration most{};
+};
+
 // A page whose timers wake up to `usual` late, and one in `held_every` of
-// them `held_least` to `held_most` late (the browser drawing meanwhile).
+// them `held_least` to `held_most` late (the browser drawing meanwhile), and
+// which the browser draws as `drawing` tells.
 struct Page {
     Duration usual;
     int held_every;
     Duration held_least;
     Duration held_most;
+    Drawing drawing{};
     TimePoint now{std::chrono::seconds(1000)};
     Jitter jitter{4242};
-    Duration yielding{};  // of the last wait
+    Duration busy{};  // yielding or holding the thread, in the last wait
+    TimePoint next_drawing = now;
+
+    // When the page's thread, handed to the browser now until `resume`,
+    // comes back: after any drawing that falls due meanwhile.
+    TimePoint handed_back(TimePoint resume) {
+        if (drawing.every <= Duration::zero()) {
+            return resume;
+        }
+        while (next_drawing <= resume) {
+            const TimePoint start = std::max(next_drawing, now);
+            resume = std::max(resume, start + jitter.between(drawing.least, drawing.most));
+            while (next_drawing <= start) {
+                next_drawing += drawing.every;
+            }
+        }
+        return resume;
+    }
 
     TimerWait::Timer timer() {
         return {[this](std::chrono::milliseconds duration) {
                     const bool held = held_every > 0 && jitter.next() * held_every < 1.0;
-                    now += duration + (held ? jitter.between(held_least, held_most)
-                                            : jitter.between(0us, usual));
+                    now = handed_back(now + duration +
+                                      (held ? jitter.between(held_least, held_most)
+                                            : jitter.between(0us, usual)));
                 },
                 [this] {
-                    now += YIELD;
-                    yielding += YIELD;
+                    const TimePoint before = now;
+                    now = handed_back(now + YIELD);
+                    busy += now - before;
+                },
+                [this](TimePoint deadline) {
+                    const TimePoint before = now;
+                    now = std::max(now, deadline) + CLOCK_READ;
+                    busy += now - before;
                 },
                 [this] { return now; }};
     }
 };
 
 // 3000 frames of 2 to 4 ms of work, paced by the waits: the frame rate after
-// the first 60 frames, and the longest time a wait spent yielding.
+// the first 60 frames, and the longest time a wait spent yielding or holding
+// the page's thread.
 struct Paced {
     double fps = 0;
     Duration longest_yielding{};
 
     explicit Paced(Page& page) {
-        TimerWait wait(page.timer(), TAIL, MOST_MARGIN);
+        TimerWait wait(page.timer(), TAIL, MOST_MARGIN, HELD);
         FramePacer pacer({[&page] { return page.now; },
                           [&](TimePoint deadline) {
-                              page.yielding = Duration::zero();
+                              page.busy = Duration::zero();
                               wait.wait_until(deadline);
-                              longest_yielding = std::max(longest_yielding, page.yielding);
+                              longest_yielding = std::max(longest_yielding, page.busy);
                           }});
         Jitter work{777};
         constexpr int FRAMES = 3000;
@@ -115,5 +153,32 @@ TEST(TimerWait, HoldsTheFrameRateWhateverTheTimersLateness) {
         EXPECT_GE(run.fps, each.fewest_fps);
         EXPECT_LE(run.fps, 60.0);
         EXPECT_LE(run.longest_yielding, each.longest_yielding);
+    }
+}
+
+// With its refreshes unlimited the browser draws the page about a hundred
+// times a second, for up to a few milliseconds (the bench's page: 106 a
+// second, its waits' yields now and then held 3 to 5 ms). A drawing that
+// starts in a yield just before the deadline holds the wait past it, which
+// the pacer never makes up; in the wait's last HELD the browser starts none,
+// so only drawings longer than that and started before it make a wait late.
+TEST(TimerWait, StartsNoDrawingOfTheBrowsersJustBeforeTheDeadline) {
+    struct Case {
+        const char* name;
+        Drawing drawing;
+        double fewest_fps;
+    };
+    const Case cases[] = {
+        {"drawn every 9.4 ms for 0.2 to 0.7 ms", {9400us, 200us, 700us}, 59.95},
+        {"drawn every 9.4 ms for 0.3 to 2.5 ms", {9400us, 300us, 2500us}, 59.7},
+        {"drawn every 7 ms for 1 to 3 ms: longer than the thread is kept", {7ms, 1ms, 3ms}, 59.2},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        Page page{400us, 0, {}, {}, each.drawing};
+        const Paced run(page);
+        EXPECT_GE(run.fps, each.fewest_fps);
+        EXPECT_LE(run.fps, 60.0);
+        EXPECT_LE(run.longest_yielding, MOST_MARGIN + 1ms + each.drawing.most);
     }
 }
