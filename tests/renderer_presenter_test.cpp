@@ -45,8 +45,7 @@ protected:
 
     // The window's renderer's output size after a resize. SDL 2's software renderer takes the
     // new size from the window's events; SDL 3's keeps drawing on the window's old surface, and
-    // telling its size, until it next draws (the game's accelerated renderers tell the
-    // window's pixels at once).
+    // telling its size, until it next draws.
     static Size output_size_after_resize(SDL_Window* window) {
         SDL_PumpEvents();
         SDL_RenderClear(SDL_GetRenderer(window));
