@@ -37,7 +37,7 @@ public:
 
     TimerWait(Timer timer, Clock::duration least, Clock::duration most, Clock::duration held);
 
-    // Returns as soon after `deadline` as the yields allow.
+    // Returns as soon after `deadline` as the browser lets it: never before.
     void wait_until(Clock::time_point deadline);
 
     // How far before the deadline the next wait's timer is set to end.
