@@ -48,9 +48,12 @@ target_link_options(racing-car-game PRIVATE
   "SHELL:--post-js ${PROJECT_SOURCE_DIR}/web/create-context.js"
   # Whether the page lets the game run (hidden, or paused by its host page).
   "SHELL:--post-js ${PROJECT_SOURCE_DIR}/web/page-state.js"
+  # The display's refreshes, and the wait for the next one.
+  "SHELL:--post-js ${PROJECT_SOURCE_DIR}/web/refreshes.js"
   "@${CMAKE_BINARY_DIR}/web-link-helpers.rsp")
 set_property(TARGET racing-car-game APPEND PROPERTY LINK_DEPENDS
-  "${PROJECT_SOURCE_DIR}/web/create-context.js" "${PROJECT_SOURCE_DIR}/web/page-state.js")
+  "${PROJECT_SOURCE_DIR}/web/create-context.js" "${PROJECT_SOURCE_DIR}/web/page-state.js"
+  "${PROJECT_SOURCE_DIR}/web/refreshes.js")
 # ASYNCIFY instruments only the functions that can be on the stack when the game
 # waits: every call in them may unwind to the browser and resume. Left to itself
 # it instruments every function that may reach an indirect call or a call inside

@@ -7,6 +7,7 @@
 
 #include <emscripten.h>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -81,59 +82,51 @@ EM_ASYNC_JS(void, until_the_game_may_run, (), {
     await Module['rcgWhenRunning']();
 });
 
-
 // The page's clock (performance.now(), in ms) on the steady clock: the same
 // clock in emscripten's C library; the offset, read once, is kept in case.
-Clock::time_point on_the_steady_clock(double page_ms) {
+Clock::duration page_clock_offset() {
     static const Clock::duration offset =
         Clock::now().time_since_epoch() -
         std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double, std::milli>(emscripten_get_now()));
-    return Clock::time_point(offset + std::chrono::duration_cast<Clock::duration>(
-                                          std::chrono::duration<double, std::milli>(page_ms)));
+    return offset;
+}
+
+Clock::time_point on_the_steady_clock(double page_ms) {
+    return Clock::time_point(page_clock_offset() +
+                             std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double, std::milli>(page_ms)));
+}
+
+double on_the_page_clock(Clock::time_point time) {
+    return std::chrono::duration<double, std::milli>(time.time_since_epoch() - page_clock_offset())
+        .count();
 }
 
 // The page notes the times of the display's refreshes it is asked to watch
-// (the last REFRESHES_KEPT): a callback of its own at each of the next
-// `count` requestAnimationFrames, or more where it was asked for more.
+// (the last REFRESHES_KEPT), a callback of its own at each of the next
+// `count` requestAnimationFrames, or more where it was asked for more; a wait
+// for the next refresh ends in the same callback (web/refreshes.js).
 constexpr int REFRESHES_KEPT = 32;
 EM_JS(void, watch_refreshes, (int count, int most), {
-    if (!Module.rcgRefreshes) {
-        Module.rcgRefreshes = [];
-        Module.rcgRefreshesLeft = 0;
-    }
-    var watching = Module.rcgRefreshesLeft > 0;
-    Module.rcgRefreshesLeft = Math.max(Module.rcgRefreshesLeft, count);
-    if (watching) {
-        return;
-    }
-    (function observe() {
-        requestAnimationFrame(function(time) {
-            Module.rcgRefreshes.push(time);
-            if (Module.rcgRefreshes.length > most) {
-                Module.rcgRefreshes.shift();
-            }
-            Module.rcgRefreshesLeft--;
-            if (Module.rcgRefreshesLeft > 0) {
-                observe();
-            }
-        });
-    })();
+    Module['rcgWatchRefreshes'](count, most);
 });
 
-// Writes the refreshes noted to `times`, oldest first, and returns how many.
-EM_JS(int, copy_refresh_times, (double* times), {
-    var kept = Module.rcgRefreshes || [];
-    for (var i = 0; i < kept.length; i++) {
-        HEAPF64[(times >> 3) + i] = kept[i];
-    }
-    return kept.length;
+// Writes the refreshes noted after `after_ms` on the page's clock to `times`,
+// oldest first, and returns how many.
+EM_JS(int, copy_refresh_times, (double after_ms, double* times), {
+    var since = Module['rcgRefreshesAfter'](after_ms);
+    HEAPF64.set(since, times >> 3);
+    return since.length;
 });
 
 std::vector<Clock::time_point> refreshes_since(Clock::time_point after) {
     double times[REFRESHES_KEPT];
-    const int count = copy_refresh_times(times);
+    const double after_ms =
+        after == Clock::time_point::min() ? -HUGE_VAL : on_the_page_clock(after);
+    const int count = copy_refresh_times(after_ms, times);
     std::vector<Clock::time_point> since;
+    since.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const auto refresh = on_the_steady_clock(times[i]);
         if (refresh > after) {
@@ -145,18 +138,8 @@ std::vector<Clock::time_point> refreshes_since(Clock::time_point after) {
 
 // Resolves to the time of the display's next refresh (requestAnimationFrame's
 // time), or to -1 once `wait_ms` have passed first.
-EM_ASYNC_JS(double, next_refresh_time, (double wait_ms), {
-    return await new Promise(function(resolve) {
-        var frame = 0;
-        var timer = setTimeout(function() {
-            cancelAnimationFrame(frame);
-            resolve(-1);
-        }, wait_ms);
-        frame = requestAnimationFrame(function(time) {
-            clearTimeout(timer);
-            resolve(time);
-        });
-    });
+EM_ASYNC_JS(double, next_refresh_time, (double wait_ms, int most), {
+    return await Module['rcgNextRefresh'](wait_ms, most);
 });
 
 std::optional<Clock::time_point> next_refresh(Clock::time_point until) {
@@ -164,7 +147,7 @@ std::optional<Clock::time_point> next_refresh(Clock::time_point until) {
     if (left.count() <= 0) {
         return std::nullopt;
     }
-    const double time = next_refresh_time(left.count());
+    const double time = next_refresh_time(left.count(), REFRESHES_KEPT);
     if (time < 0) {
         return std::nullopt;
     }
