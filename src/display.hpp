@@ -56,6 +56,19 @@ double pixels_per_point(int display_index);
 int present_window_surface(SDL_Window* window, SDL_Surface* surface,
                            const std::vector<SDL_Rect>& changed);
 
+// What a fill writes for `mapped`, a colour SDL mapped to the surface's
+// `format`: `mapped` itself on desktops. A browser's canvas takes the fourth
+// byte of each pixel, unused in the surface's format, for alpha: there the
+// fill writes it opaque, so that what the fills draw needs no pass of its own
+// before it is shown.
+Uint32 opaque_fill_value(const SDL_PixelFormat& format, Uint32 mapped);
+
+// Called once a picture has been blended onto the surface over `area`: does
+// nothing on desktops. In a browser the blend leaves that fourth byte less
+// than opaque where the picture is translucent, and it is made opaque here,
+// while the area's pixels are still in the cache.
+void make_blended_area_opaque(SDL_Surface& surface, const SDL_Rect& area);
+
 // Makes sure a picture just copied to the window reaches the screen now, not
 // at the next call into the window system: called before the game pauses, so
 // that the crash picture stays up through the pause that follows it.

@@ -40,6 +40,12 @@ int present_window_surface(SDL_Window* window, SDL_Surface*, const std::vector<S
     return SDL_UpdateWindowSurface(window);
 }
 
+Uint32 opaque_fill_value(const SDL_PixelFormat&, Uint32 mapped) {
+    return mapped;
+}
+
+void make_blended_area_opaque(SDL_Surface&, const SDL_Rect&) {}
+
 void deliver_presented_picture() {}
 
 namespace {

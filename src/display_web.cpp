@@ -5,10 +5,8 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 // SDL's canvas framebuffer is XBGR8888, the byte order of the page's ImageData.
@@ -61,10 +59,6 @@ EM_JS(void, put_on_canvas, (const void* pixels, int width, int height, int x, in
     shown.context.putImageData(shown.image, 0, 0, x, y, w, h);
 });
 
-// The canvas takes the surface's fourth byte (XBGR8888's unused one) for
-// alpha: every pixel drawn on is made opaque before it is shown. The areas
-// drawn on overlap (a car's box of the last frame filled again, the car drawn
-// a little further on), so each pixel is made opaque once, two at a time.
 template <typename Pixels>
 void make_opaque_at(std::uint8_t* at, Pixels alpha) {
     Pixels pixels;
@@ -73,6 +67,7 @@ void make_opaque_at(std::uint8_t* at, Pixels alpha) {
     std::memcpy(at, &pixels, sizeof pixels);
 }
 
+// Two pixels at a time where they are aligned so.
 void make_span_opaque(std::uint8_t* first, std::uint8_t* last) {
     constexpr std::uint32_t ONE_OPAQUE = 0xff000000u;
     constexpr std::uint64_t TWO_OPAQUE = 0xff000000ff000000u;
@@ -85,49 +80,6 @@ void make_span_opaque(std::uint8_t* first, std::uint8_t* last) {
     }
     if (first != last) {
         make_opaque_at(first, ONE_OPAQUE);
-    }
-}
-
-// The spans [left, right) of the row band from `top` to `bottom` that the
-// areas cover, merged where they overlap or touch.
-std::vector<std::pair<int, int>> covered_spans(const std::vector<SDL_Rect>& areas, int top,
-                                               int bottom) {
-    std::vector<std::pair<int, int>> spans;
-    for (const SDL_Rect& area : areas) {
-        if (area.y <= top && area.y + area.h >= bottom) {
-            spans.emplace_back(area.x, area.x + area.w);
-        }
-    }
-    std::sort(spans.begin(), spans.end());
-    std::vector<std::pair<int, int>> merged;
-    for (const auto& span : spans) {
-        if (!merged.empty() && span.first <= merged.back().second) {
-            merged.back().second = std::max(merged.back().second, span.second);
-        } else {
-            merged.push_back(span);
-        }
-    }
-    return merged;
-}
-
-// The areas are inside the surface and not empty.
-void make_opaque(SDL_Surface* surface, const std::vector<SDL_Rect>& areas) {
-    std::vector<int> edges;
-    for (const SDL_Rect& area : areas) {
-        edges.push_back(area.y);
-        edges.push_back(area.y + area.h);
-    }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
-    for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
-        const auto spans = covered_spans(areas, edges[band], edges[band + 1]);
-        for (int y = edges[band]; y < edges[band + 1]; ++y) {
-            std::uint8_t* row = pixels + y * surface->pitch;
-            for (const auto& span : spans) {
-                make_span_opaque(row + span.first * 4, row + span.second * 4);
-            }
-        }
     }
 }
 
@@ -144,18 +96,37 @@ int present_window_surface(SDL_Window* window, SDL_Surface* surface,
         return SDL_UpdateWindowSurface(window);
     }
     SDL_Rect all{0, 0, 0, 0};
-    std::vector<SDL_Rect> drawn;
     for (const SDL_Rect& area : changed) {
         if (!SDL_RectEmpty(&area)) {
-            drawn.push_back(area);
             SDL_UnionRect(&all, &area, &all);
         }
     }
-    make_opaque(surface, drawn);
     if (!SDL_RectEmpty(&all)) {
         put_on_canvas(surface->pixels, surface->w, surface->h, all.x, all.y, all.w, all.h);
     }
     return 0;
+}
+
+// The canvas takes the surface's fourth byte (XBGR8888's unused one) for
+// alpha: every pixel the game draws is opaque before it is shown. A fill
+// writes it so; a picture blended on leaves it less than opaque (SDL's blend
+// sums the alphas as 254 over an opaque pixel), so the area is made opaque
+// after each blend.
+Uint32 opaque_fill_value(const SDL_PixelFormat& format, Uint32 mapped) {
+    if (format.BytesPerPixel != 4 || format.Amask != 0) {
+        return mapped;
+    }
+    return mapped | ~(format.Rmask | format.Gmask | format.Bmask);
+}
+
+void make_blended_area_opaque(SDL_Surface& surface, const SDL_Rect& area) {
+    if (!shown_straight(&surface) || SDL_RectEmpty(&area)) {
+        return;
+    }
+    auto* row = static_cast<std::uint8_t*>(surface.pixels) + area.y * surface.pitch + area.x * 4;
+    for (int y = 0; y < area.h; ++y, row += surface.pitch) {
+        make_span_opaque(row, row + area.w * 4);
+    }
 }
 
 void deliver_presented_picture() {}

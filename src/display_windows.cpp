@@ -32,6 +32,12 @@ int present_window_surface(SDL_Window* window, SDL_Surface*, const std::vector<S
     return SDL_UpdateWindowSurface(window);
 }
 
+Uint32 opaque_fill_value(const SDL_PixelFormat&, Uint32 mapped) {
+    return mapped;
+}
+
+void make_blended_area_opaque(SDL_Surface&, const SDL_Rect&) {}
+
 // GDI may still hold the last copy to the window in its batch, and Wine puts a
 // window's drawing on the screen only when its thread looks at its message
 // queue: so flush the batch and look, leaving every message where it is for

@@ -357,7 +357,8 @@ int Screen::present_unscaled() {
 }
 
 Uint32 Screen::map(SDL_Color color) const {
-    return SDL_MapRGB(surface_->format, color.r, color.g, color.b);
+    return opaque_fill_value(*surface_->format,
+                             SDL_MapRGB(surface_->format, color.r, color.g, color.b));
 }
 
 namespace {
@@ -419,8 +420,10 @@ void Screen::note_drawn(const SDL_Rect& area) {
 
 void Screen::copy(const Picture& picture, int x, int y) {
     SDL_Rect where{x, y, picture.width(), picture.height()};
+    // SDL_BlitSurface leaves the clipped rectangle in `where`.
     SDL_BlitSurface(picture.surface(), nullptr, surface_, &where);
-    note_drawn(where);  // SDL_BlitSurface leaves the clipped rectangle in `where`
+    make_blended_area_opaque(*surface_, where);
+    note_drawn(where);
     note_changed(where);
 }
 
