@@ -236,11 +236,24 @@ for (var i = 0, j = 0; i < pixels.length; i += 4, j += 3) {
   translucent += pixels[i + 3] !== 255;
   blank += !(pixels[i] | pixels[i + 1] | pixels[i + 2] | pixels[i + 3]);
 }
+// Between the game's frames the canvas shows the game's surface as it was last
+// presented: every pixel drawn since the last present is on the canvas.
+// Unless the canvas was blanked since (a new size), which the next present mends.
+var shown = window.Module && Module.rcgCanvasPicture;
+var stale = null;
+if (shown && shown.canvas === canvas && !shown.whole && shown.image.data.length === pixels.length) {
+  var surface = shown.image.data;
+  stale = 0;
+  for (var p = 0; p < pixels.length; p += 4) {
+    stale += pixels[p] !== surface[p] || pixels[p + 1] !== surface[p + 1] ||
+             pixels[p + 2] !== surface[p + 2];
+  }
+}
 var text = '';
 for (var k = 0; k < rgb.length; k += 0x8000) {
   text += String.fromCharCode.apply(null, rgb.subarray(k, k + 0x8000));
 }
-return [canvas.width, canvas.height, btoa(text), translucent, blank];
+return [canvas.width, canvas.height, btoa(text), translucent, blank, stale];
 """
 
 
@@ -575,7 +588,7 @@ class WebGame(Keyboard):
             "return row.some(function (value, i) { return i % 4 !== 3 && value > 0; });")
 
     def frame(self):
-        width, height, data, translucent, blank = self.driver.execute_script(READ_CANVAS)
+        width, height, data, translucent, blank, stale = self.driver.execute_script(READ_CANVAS)
         frame = Frame(width, height, base64.b64decode(data), time.monotonic())
         harness.pause_after_screenshot()
         check((width, height) == (WIDTH, HEIGHT), "the canvas size", f"{WIDTH} x {HEIGHT}",
@@ -585,6 +598,8 @@ class WebGame(Keyboard):
         check(translucent == 0 or blank == width * height, "the canvas",
               "opaque in every pixel (or blank, before the game's first frame)",
               f"{translucent} pixels less than opaque, {blank} of them blank", frame)
+        check(stale in (None, 0), "the canvas", "the game's picture as last presented",
+              f"{stale} pixels other than the game's surface", frame)
         return frame
 
     def screenshot(self, label):
