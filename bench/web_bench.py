@@ -11,9 +11,9 @@ its frame too) and leaving out the 4 s race start and 1 s crash pauses, the inte
 each and the frames of the 50 ms after each (see loop_presents and race_intervals). The page's CPU comes from /proc: the
 renderer process that runs the game (and every Chromium process together), plus the busy time
 of the tab's main thread from the DevTools metrics, over the half-second spans in which the
-game raced. The car is held at the left edge and Space is pressed twice a second, so a crash
-is followed by the next race at once. The load time is the stamp of the first title frame,
-counted from the start of the navigation.
+game raced. The car is held at the left edge, and Space is pressed once the title screen is
+back after a crash (see TitleWatch), so a crash is followed by the next race at once. The load
+time is the stamp of the first title frame, counted from the start of the navigation.
 
 Beside the game, in a Chromium of its own run at the same time, the peer: a plain page that
 draws a 480 x 800 picture on its canvas in each requestAnimationFrame. Its frame rate and its
@@ -53,6 +53,8 @@ PAUSE_MS = 250.0
 SETTLE_MS = 50.0
 MERGE_MS = BUDGET_MS / 2
 SPAN_S = 0.5
+# A crash's pause is 1 s, a race's start 4 s.
+LONGEST_CRASH_PAUSE_MS = 2500.0
 HIDDEN_SETTLE_S = 1.0
 
 # Stamps every present, and every display refresh with the moment its animation frame
@@ -248,6 +250,26 @@ def repeated_refreshes(stamps, marks, refreshes):
     return repeated, counted
 
 
+class TitleWatch:
+    """Tells from the presents when the title screen has come back after a crash: the crash's
+    pause (no present for 1 s) has ended and the presents go on. Space is sent only then, as a
+    player presses it, and never in a race: a key sent through DevTools holds the page's thread
+    up to about 20 ms, and a wait whose deadline falls in it ends late."""
+
+    def __init__(self, seen):
+        self.seen = seen
+        self.last = None
+
+    def shown(self, stamps):
+        self.seen += len(stamps)
+        crashed = False
+        for stamp in stamps:
+            if self.last is not None and PAUSE_MS < stamp - self.last < LONGEST_CRASH_PAUSE_MS:
+                crashed = True
+            self.last = stamp
+        return crashed
+
+
 class Tab:
     """One Chromium of its own showing `url`, its presents stamped."""
 
@@ -264,6 +286,9 @@ class Tab:
         except BaseException:
             self.stop()
             raise
+
+    def presents_since(self, first):
+        return self.driver.execute_script("return rcgPresents.slice(arguments[0])", first)
 
     def stamps(self, first=0):
         return self.driver.execute_script(
@@ -323,20 +348,19 @@ def run(site, seconds, flags, label, peer_url=None):
         raced = cpu_page = cpu_all = busy = cpu_peer = 0.0
         previous = (time.monotonic(), *processes.sample(), task_seconds(driver), first,
                     peer.processes.sample()[0] if peer else 0.0)
-        last_space = time.monotonic()
+        title = TitleWatch(first)
+        peer_seen = peer_first
         deadline = time.monotonic() + seconds * 4
         while raced < seconds and time.monotonic() < deadline:
             time.sleep(SPAN_S)
-            if time.monotonic() - last_space >= 0.5:
-                for each in keyboards:  # nothing in a race; the next race after a crash
+            if title.shown(tab.presents_since(title.seen)):
+                for each in keyboards:  # the next race
                     each.tap("space")
-                last_space = time.monotonic()
             now = (time.monotonic(), *processes.sample(), task_seconds(driver),
-                   driver.execute_script("return rcgPresents.length"),
-                   peer.processes.sample()[0] if peer else 0.0)
+                   title.seen, peer.processes.sample()[0] if peer else 0.0)
             if peer:
                 task_seconds(peer.driver)
-                peer.driver.execute_script("return rcgPresents.length")
+                peer_seen += len(peer.presents_since(peer_seen))
             span = now[0] - previous[0]
             if now[4] - previous[4] >= 0.9 * span * 60:  # frames all through: a race
                 raced += span
