@@ -27,7 +27,9 @@ screen at devicePixelRatio 1, 2 and 3 (tests/web/sharpness.py).
 
 A second run starts Chromium with --disable-frame-rate-limit, which lets the page's animation
 frames run as fast as they can, as on a screen of a high refresh rate: the game's own rate
-must not follow them.
+must not follow them. It stamps the presents only, not every refresh: a callback of the
+bench's at each refresh would have the browser draw the page at each, a hundred times a
+second or more, as a player's page is not drawn.
 
 Prints the runs' figures and RESULT lines (figure, measured, target, verdict) for
 scripts/bench's table. A missed target is reported, not failed.
@@ -57,10 +59,12 @@ SPAN_S = 0.5
 LONGEST_CRASH_PAUSE_MS = 2500.0
 HIDDEN_SETTLE_S = 1.0
 
-# Stamps every present, and every display refresh with the moment its animation frame
-# callbacks start (a callback of its own, requested anew in each). A present made inside an
-# animation frame callback is marked with that refresh: it is drawn at it; any other present is
-# drawn at the next refresh whose callbacks start after it.
+# Stamps every present, and (where window.rcgEveryRefresh is set) every display refresh with
+# the moment its animation frame callbacks start (a callback of its own, requested anew in
+# each). A present made inside an animation frame callback is marked with that refresh: it is
+# drawn at it; any other present is drawn at the next refresh whose callbacks start after it.
+# A callback at every refresh has the browser draw the page at each: with the frame-rate limit
+# off, a hundred times a second or more, which a player's page is not.
 STAMP_PRESENTS = """
 window.rcgPresents = [];
 window.rcgPresentRefresh = [];
@@ -87,6 +91,9 @@ window.rcgRefreshes = [];
       callback(time);
     });
   };
+  if (!window.rcgEveryRefresh) {
+    return;
+  }
   (function observe() {
     request(function (time) {
       window.rcgRefreshes.push([time, performance.now()]);
@@ -273,13 +280,14 @@ class TitleWatch:
 class Tab:
     """One Chromium of its own showing `url`, its presents stamped."""
 
-    def __init__(self, url, flags):
+    def __init__(self, url, flags, every_refresh=True):
         self.profile = tempfile.mkdtemp(prefix="rcg-bench-profile-")
         self.driver = browser.start_chromium(self.profile, os.devnull, flags)
         try:
             self.driver.set_script_timeout(30)
+            watch = "window.rcgEveryRefresh = %s;" % ("true" if every_refresh else "false")
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                                        {"source": STAMP_PRESENTS})
+                                        {"source": watch + STAMP_PRESENTS})
             self.driver.execute_cdp_cmd("Performance.enable", {})
             self.driver.get(url)
             self.processes = Processes(self.driver)
@@ -317,11 +325,11 @@ class Tab:
             shutil.rmtree(self.profile, ignore_errors=True)
 
 
-def run(site, seconds, flags, label, peer_url=None):
+def run(site, seconds, flags, label, peer_url=None, every_refresh=True):
     server = browser.Server(site)
     peer = None
     try:
-        tab = Tab(server.url, flags)
+        tab = Tab(server.url, flags, every_refresh)
     except BaseException:
         server.stop()
         raise
@@ -402,13 +410,15 @@ def run(site, seconds, flags, label, peer_url=None):
         print(f"{label}, the plain page beside it: {figures['peer_fps']:.2f} FPS; "
               f"{peer_repeated} of {peer_shown} refreshes repeated; renderer CPU "
               f"{figures['peer_cpu']:.1f} % of a core")
+    refreshes_seen = (f"{repeated} of {shown} refreshes during racing repeated the picture "
+                      "before" if every_refresh else "the refreshes not watched")
     print(f"{label}: {figures['frames']} race frame intervals over {raced:.1f} s of racing; "
           f"{fps:.2f} FPS; interval error p50 {figures['p50']:.2f} ms, p99 "
           f"{figures['p99']:.2f} ms, max {figures['max']:.2f} ms; renderer CPU "
           f"{figures['page']:.1f} % of a core (main thread busy {figures['main']:.1f} %), all "
           f"of Chromium {figures['all']:.1f} %; animation frames {animation_rate:.0f} a second; "
-          f"first title frame {load_ms:.0f} ms after the navigation started; {repeated} of "
-          f"{shown} refreshes during racing repeated the picture before; hidden behind another "
+          f"first title frame {load_ms:.0f} ms after the navigation started; "
+          f"{refreshes_seen}; hidden behind another "
           f"tab, renderer CPU {hidden_cpu:.1f} % of a core")
     return figures
 
@@ -456,8 +466,9 @@ def main():
         try:
             shares = sharpness_shares(site)
             normal = run(site, args.seconds, [], "browser", plain_server.url)
+            # Without a callback of the bench's at every refresh: see STAMP_PRESENTS.
             unlimited = run(site, args.seconds, ["--disable-frame-rate-limit"],
-                            "browser, animation frames unlimited")
+                            "browser, animation frames unlimited", every_refresh=False)
         finally:
             plain_server.stop()
 
