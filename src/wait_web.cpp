@@ -113,9 +113,9 @@ EM_JS(void, watch_refreshes, (int count, int most), {
 });
 
 // Writes the refreshes noted after `after_ms` on the page's clock to `times`,
-// oldest first, and returns how many.
-EM_JS(int, copy_refresh_times, (double after_ms, double* times), {
-    var since = Module['rcgRefreshesAfter'](after_ms);
+// oldest first, the last `room` of them at most, and returns how many.
+EM_JS(int, copy_refresh_times, (double after_ms, double* times, int room), {
+    var since = Module['rcgRefreshesAfter'](after_ms).slice(-room);
     HEAPF64.set(since, times >> 3);
     return since.length;
 });
@@ -124,7 +124,7 @@ std::vector<Clock::time_point> refreshes_since(Clock::time_point after) {
     double times[REFRESHES_KEPT];
     const double after_ms =
         after == Clock::time_point::min() ? -HUGE_VAL : on_the_page_clock(after);
-    const int count = copy_refresh_times(after_ms, times);
+    const int count = copy_refresh_times(after_ms, times, REFRESHES_KEPT);
     std::vector<Clock::time_point> since;
     since.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
