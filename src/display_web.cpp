@@ -119,13 +119,17 @@ Uint32 opaque_fill_value(const SDL_PixelFormat& format, Uint32 mapped) {
     return mapped | ~(format.Rmask | format.Gmask | format.Bmask);
 }
 
+// Only inside the surface: a blit that fails early leaves its rectangle
+// unclipped.
 void make_blended_area_opaque(SDL_Surface& surface, const SDL_Rect& area) {
-    if (!shown_straight(&surface) || SDL_RectEmpty(&area)) {
+    SDL_Rect inside;
+    if (!shown_straight(&surface) || !SDL_IntersectRect(&area, &surface.clip_rect, &inside)) {
         return;
     }
-    auto* row = static_cast<std::uint8_t*>(surface.pixels) + area.y * surface.pitch + area.x * 4;
-    for (int y = 0; y < area.h; ++y, row += surface.pitch) {
-        make_span_opaque(row, row + area.w * 4);
+    auto* row =
+        static_cast<std::uint8_t*>(surface.pixels) + inside.y * surface.pitch + inside.x * 4;
+    for (int y = 0; y < inside.h; ++y, row += surface.pitch) {
+        make_span_opaque(row, row + inside.w * 4);
     }
 }
 
