@@ -57,13 +57,16 @@
   Module['rcgNextRefresh'] = function (waitMs, most) {
     return new Promise(function (resolve) {
       var timer = setTimeout(function () {
-        waiter = null;
+        if (waiter === endWait) {
+          waiter = null;
+        }
         resolve(-1);
       }, waitMs);
-      waiter = function (time) {
+      function endWait(time) {
         clearTimeout(timer);
         resolve(time);
-      };
+      }
+      waiter = endWait;
       noteAtLeast(1, most);
     });
   };
