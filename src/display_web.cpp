@@ -1,12 +1,13 @@
 // Built for the browser (Emscripten).
 #include "display.hpp"
 
+#include "pixel_spans.hpp"
+
 #include <SDL_video.h>
 
 #include <emscripten.h>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 // SDL's canvas framebuffer is XBGR8888, the byte order of the page's ImageData.
@@ -59,30 +60,6 @@ EM_JS(void, put_on_canvas, (const void* pixels, int width, int height, int x, in
     shown.context.putImageData(shown.image, 0, 0, x, y, w, h);
 });
 
-template <typename Pixels>
-void make_opaque_at(std::uint8_t* at, Pixels alpha) {
-    Pixels pixels;
-    std::memcpy(&pixels, at, sizeof pixels);
-    pixels |= alpha;
-    std::memcpy(at, &pixels, sizeof pixels);
-}
-
-// Two pixels at a time where they are aligned so.
-void make_span_opaque(std::uint8_t* first, std::uint8_t* last) {
-    constexpr std::uint32_t ONE_OPAQUE = 0xff000000u;
-    constexpr std::uint64_t TWO_OPAQUE = 0xff000000ff000000u;
-    if (first != last && reinterpret_cast<std::uintptr_t>(first) % 8 != 0) {
-        make_opaque_at(first, ONE_OPAQUE);
-        first += 4;
-    }
-    for (; last - first >= 8; first += 8) {
-        make_opaque_at(first, TWO_OPAQUE);
-    }
-    if (first != last) {
-        make_opaque_at(first, ONE_OPAQUE);
-    }
-}
-
 bool shown_straight(const SDL_Surface* surface) {
     return surface->format->format == SDL_PIXELFORMAT_XBGR8888 &&
            surface->pitch == surface->w * 4 && !SDL_MUSTLOCK(surface);
@@ -126,10 +103,11 @@ void make_blended_area_opaque(SDL_Surface& surface, const SDL_Rect& area) {
     if (!shown_straight(&surface) || !SDL_IntersectRect(&area, &surface.clip_rect, &inside)) {
         return;
     }
-    auto* row =
-        static_cast<std::uint8_t*>(surface.pixels) + inside.y * surface.pitch + inside.x * 4;
+    constexpr std::uint32_t OPAQUE = 0xff000000u;
+    auto* row = static_cast<std::uint8_t*>(surface.pixels) + inside.y * surface.pitch;
     for (int y = 0; y < inside.h; ++y, row += surface.pitch) {
-        make_span_opaque(row, row + inside.w * 4);
+        set_pixel_bits(reinterpret_cast<std::uint32_t*>(row) + inside.x,
+                       static_cast<std::size_t>(inside.w), OPAQUE);
     }
 }
 

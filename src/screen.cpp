@@ -5,11 +5,11 @@
 #include "display_events.hpp"
 #include "fatal_error.hpp"
 #include "media.hpp"
+#include "pixel_spans.hpp"
 #include "wait.hpp"
 
 #include <SDL_hints.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -401,8 +401,8 @@ void Screen::fill_area(const SDL_Rect& area, Uint32 value) {
     }
     auto* row = static_cast<Uint8*>(surface_->pixels) + area.y * surface_->pitch;
     for (int y = 0; y < area.h; ++y, row += surface_->pitch) {
-        auto* first = reinterpret_cast<Uint32*>(row) + area.x;
-        std::fill(first, first + area.w, value);
+        fill_pixels(reinterpret_cast<Uint32*>(row) + area.x, static_cast<std::size_t>(area.w),
+                    value);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "fatal_error.hpp"
 #include "fatal_report.hpp"
 #include "picture.hpp"
+#include "pixel_spans.hpp"
 #include "random.hpp"
 #include "resource_path.hpp"
 #include "sleep.hpp"
@@ -14,11 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -58,6 +62,28 @@ TEST(ResourcePath, AVanishedWorkingDirectoryIsFatal) {
         EXPECT_THROW(resource_path("assets/car"), FatalError);
     }
     fs::current_path(before);
+}
+
+// Every start against the eight-byte words and lengths round the word and the
+// four-word turn: exactly the span is rewritten, its neighbours are not.
+TEST(PixelSpans, RewriteExactlyTheSpanFromAnyStartAndOfAnyLength) {
+    constexpr std::uint32_t AROUND = 0x12345678u;
+    for (std::size_t start = 0; start < 4; ++start) {
+        for (std::size_t count : {0, 1, 2, 3, 7, 8, 9, 10, 17, 31, 480}) {
+            alignas(8) std::uint32_t row[490];
+            std::fill(std::begin(row), std::end(row), AROUND);
+            fill_pixels(row + start, count, 0xff808080u);
+            set_pixel_bits(row + start + count / 2, count - count / 2, 0x00000001u);
+            for (std::size_t i = 0; i < std::size(row); ++i) {
+                const bool in_fill = i >= start && i < start + count;
+                const bool in_bits = i >= start + count / 2 && i < start + count;
+                const std::uint32_t expected =
+                    !in_fill ? AROUND : in_bits ? 0xff808081u : 0xff808080u;
+                ASSERT_EQ(row[i], expected) << "start " << start << ", count " << count
+                                            << ", pixel " << i;
+            }
+        }
+    }
 }
 
 TEST(Random, DrawsCoverExactlyTheirRanges) {
