@@ -21,7 +21,8 @@ renderer's CPU over the same spans are the yardstick. For both, every display re
 stamped too (a callback of the page's own at each animation frame), and each present is given
 the refresh it is drawn at (the one whose callbacks it was made in, else the next): a refresh
 during racing with no new picture repeats the one before. After the race, the game's renderer
-CPU over 5 s with another tab in front (the page hidden), from 1 s after that tab came there.
+CPU over 5 s with another tab in front (the page hidden), from 1 s after that tab came there
+(the game's renderer: the one that has run the race, not the other tab's).
 Before it, in a Chromium of its own, the share of blended pixels round the score on the title
 screen at devicePixelRatio 1, 2 and 3 (tests/web/sharpness.py).
 
@@ -168,10 +169,26 @@ class Processes:
     def __init__(self, driver):
         self.root = driver.service.process.pid
 
-    def sample(self):
+    def busiest_renderer(self):
+        """The renderer that has used the most CPU so far: after a race, the game page's (a
+        new tab's renderer, or the spare one Chromium keeps started, has used next to none)."""
+        used = {}
+        for pid in browser.descendants(self.root):
+            if process_type(pid) == "renderer":
+                try:
+                    used[pid] = cpu_seconds(pid)
+                except OSError:
+                    continue
+        return max(used, key=used.get)
+
+    def sample(self, only=None):
+        """CPU seconds of the renderers (or of those of them in `only`) and of all of
+        Chromium."""
         renderer = total = 0.0
         for pid in browser.descendants(self.root):
             kind = process_type(pid)
+            if only is not None and kind == "renderer" and pid not in only:
+                kind = "other renderer"
             try:
                 seconds = cpu_seconds(pid)
             except OSError:
@@ -304,16 +321,17 @@ class Tab:
             "rcgRefreshes]", first)
 
     def renderer_cpu_while_hidden(self, seconds):
-        """The share of a core the renderer processes use while another tab is in front, from
-        a second after it came there: the renderers' figure takes in the other tab's own start."""
+        """The share of a core the game page's renderer uses while another tab is in front,
+        from a second after it came there (the other tab's renderer is not counted)."""
         tab = self.driver.current_window_handle
+        games = {self.processes.busiest_renderer()}
         self.driver.switch_to.new_window("tab")
         try:
             time.sleep(HIDDEN_SETTLE_S)
-            before = self.processes.sample()[0]
+            before = self.processes.sample(games)[0]
             start = time.monotonic()
             time.sleep(seconds)
-            return 100 * (self.processes.sample()[0] - before) / (time.monotonic() - start)
+            return 100 * (self.processes.sample(games)[0] - before) / (time.monotonic() - start)
         finally:
             self.driver.close()
             self.driver.switch_to.window(tab)
@@ -419,7 +437,7 @@ def run(site, seconds, flags, label, peer_url=None, every_refresh=True):
           f"of Chromium {figures['all']:.1f} %; animation frames {animation_rate:.0f} a second; "
           f"first title frame {load_ms:.0f} ms after the navigation started; "
           f"{refreshes_seen}; hidden behind another "
-          f"tab, renderer CPU {hidden_cpu:.1f} % of a core")
+          f"tab, the game's renderer CPU {hidden_cpu:.1f} % of a core")
     return figures
 
 
@@ -484,7 +502,7 @@ def main():
     result("browser: renderer CPU racing against the plain page's in the same run",
            f"{normal['page']:.1f} % against {normal['peer_cpu']:.1f} % of a core: "
            f"{ratio:.2f} times", "at most 1.2 times", ratio <= 1.2)
-    result("browser: renderer CPU hidden behind another tab (5 s after a race)",
+    result("browser: the game's renderer CPU hidden behind another tab (5 s after a race)",
            f"{normal['hidden_cpu']:.1f} % of a core", "next to none (< 1 %)",
            normal["hidden_cpu"] < 1.0)
     result("browser: frame interval error", f"p50 {normal['p50']:.2f} ms, p99 "
