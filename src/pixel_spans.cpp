@@ -14,8 +14,7 @@ void rewrite_at(unsigned char* at, Word word, Combine combine) {
 
 // `combine(old, word)` gives each word's new value, for one pixel or two.
 template <typename Combine>
-void rewrite_pixels(std::uint32_t* first, std::size_t count, std::uint32_t value,
-                    Combine combine) {
+void rewrite_pixels(std::uint32_t* first, std::size_t count, std::uint32_t value, Combine combine) {
     auto* at = reinterpret_cast<unsigned char*>(first);
     auto* const end = at + count * sizeof value;
     const std::uint64_t pair = (std::uint64_t{value} << 32) | value;

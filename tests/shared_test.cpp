@@ -77,10 +77,11 @@ TEST(PixelSpans, RewriteExactlyTheSpanFromAnyStartAndOfAnyLength) {
             for (std::size_t i = 0; i < std::size(row); ++i) {
                 const bool in_fill = i >= start && i < start + count;
                 const bool in_bits = i >= start + count / 2 && i < start + count;
-                const std::uint32_t expected =
-                    !in_fill ? AROUND : in_bits ? 0xff808081u : 0xff808080u;
-                ASSERT_EQ(row[i], expected) << "start " << start << ", count " << count
-                                            << ", pixel " << i;
+                const std::uint32_t expected = !in_fill  ? AROUND
+                                               : in_bits ? 0xff808081u
+                                                         : 0xff808080u;
+                ASSERT_EQ(row[i], expected)
+                    << "start " << start << ", count " << count << ", pixel " << i;
             }
         }
     }
