@@ -181,14 +181,10 @@ class Processes:
                     continue
         return max(used, key=used.get)
 
-    def sample(self, only=None):
-        """CPU seconds of the renderers (or of those of them in `only`) and of all of
-        Chromium."""
+    def sample(self):
         renderer = total = 0.0
         for pid in browser.descendants(self.root):
             kind = process_type(pid)
-            if only is not None and kind == "renderer" and pid not in only:
-                kind = "other renderer"
             try:
                 seconds = cpu_seconds(pid)
             except OSError:
@@ -324,14 +320,14 @@ class Tab:
         """The share of a core the game page's renderer uses while another tab is in front,
         from a second after it came there (the other tab's renderer is not counted)."""
         tab = self.driver.current_window_handle
-        games = {self.processes.busiest_renderer()}
+        game = self.processes.busiest_renderer()
         self.driver.switch_to.new_window("tab")
         try:
             time.sleep(HIDDEN_SETTLE_S)
-            before = self.processes.sample(games)[0]
+            before = cpu_seconds(game)
             start = time.monotonic()
             time.sleep(seconds)
-            return 100 * (self.processes.sample(games)[0] - before) / (time.monotonic() - start)
+            return 100 * (cpu_seconds(game) - before) / (time.monotonic() - start)
         finally:
             self.driver.close()
             self.driver.switch_to.window(tab)
