@@ -17,7 +17,11 @@ time is the stamp of the first title frame, counted from the start of the naviga
 
 Beside the game, in a Chromium of its own run at the same time, the peer: a plain page that
 draws a 480 x 800 picture on its canvas in each requestAnimationFrame. Its frame rate and its
-renderer's CPU over the same spans are the yardstick. For both, every display refresh is
+renderer's CPU over the same spans are the yardstick. A second peer beside them is the same
+page with a sound node playing a quiet tone as the game's sound does (a ScriptProcessorNode of
+1024 sample frames and 2 channels, the browser's longer output buffer): the game's CPU against
+it is reported for information, to tell what the game's sound costs apart. For the game and
+the plain page, every display refresh is
 stamped too (a callback of the page's own at each animation frame), and each present is given
 the refresh it is drawn at (the one whose callbacks it was made in, else the next): a refresh
 during racing with no new picture repeats the one before. After the race, the game's renderer
@@ -39,7 +43,6 @@ scripts/bench's table. A missed target is reported, not failed.
 import argparse
 import os
 import shutil
-import statistics
 import sys
 import tempfile
 import time
@@ -129,6 +132,25 @@ var row = 0;
 })();
 </script></body></html>
 """
+
+# The plain page with a sound of its own: a tone made in a ScriptProcessorNode's callback, in
+# blocks as long as the game's, in an audio context that asks for the same output buffer.
+TONE = """<script>
+var audio = new AudioContext({latencyHint: 'playback'});
+var tone = audio.createScriptProcessor(1024, 0, 2);
+var phase = 0;
+tone.onaudioprocess = function (event) {
+  var left = event.outputBuffer.getChannelData(0), right = event.outputBuffer.getChannelData(1);
+  for (var i = 0; i < left.length; i++) {
+    phase += 2 * Math.PI * 440 / audio.sampleRate;
+    left[i] = right[i] = 0.05 * Math.sin(phase);
+  }
+};
+tone.connect(audio.destination);
+document.addEventListener('keydown', function () { audio.resume(); }, true);
+</script></body></html>
+"""
+PLAIN_PAGE_WITH_SOUND = PLAIN_PAGE.replace("</body></html>\n", TONE)
 
 COUNT_ANIMATION_FRAMES = """
 var seconds = arguments[0], done = arguments[arguments.length - 1];
@@ -339,17 +361,19 @@ class Tab:
             shutil.rmtree(self.profile, ignore_errors=True)
 
 
-def run(site, seconds, flags, label, peer_url=None, every_refresh=True):
+def run(site, seconds, flags, label, peer_urls=(), every_refresh=True):
+    """The game raced for `seconds`, each page of `peer_urls` beside it in a Chromium of its
+    own, sent the same keys."""
     server = browser.Server(site)
-    peer = None
+    peers = []
     try:
         tab = Tab(server.url, flags, every_refresh)
     except BaseException:
         server.stop()
         raise
     try:
-        if peer_url:
-            peer = Tab(peer_url, flags)
+        for url in peer_urls:
+            peers.append(Tab(url, flags))
         driver = tab.driver
         keys = browser.Keyboard(driver)
         browser.wait_until(lambda: driver.execute_script("return rcgPresents.length") > 0, 30)
@@ -357,49 +381,53 @@ def run(site, seconds, flags, label, peer_url=None, every_refresh=True):
         time.sleep(1.0)
         animation_rate = driver.execute_async_script(COUNT_ANIMATION_FRAMES, 2.0)
 
-        # The peer is sent the same keys and probed the same way as the game, so that what
-        # the measuring costs each renderer is in both figures alike.
-        keyboards = [keys] + ([browser.Keyboard(peer.driver)] if peer else [])
+        # The peers are sent the same keys and probed the same way as the game, so that what
+        # the measuring costs each renderer is in every figure alike.
+        keyboards = [keys] + [browser.Keyboard(peer.driver) for peer in peers]
         for each in keyboards:
             each.tap("space")
             each.key_down("Left")
         time.sleep(4.5)
         processes = tab.processes
         first = driver.execute_script("return rcgPresents.length")
-        peer_first = peer.driver.execute_script("return rcgPresents.length") if peer else 0
-        raced = cpu_page = cpu_all = busy = cpu_peer = 0.0
-        previous = (time.monotonic(), *processes.sample(), task_seconds(driver), first,
-                    peer.processes.sample()[0] if peer else 0.0)
+        peer_first = [peer.driver.execute_script("return rcgPresents.length") for peer in peers]
+        raced = cpu_page = cpu_all = busy = 0.0
+        cpu_peers = [0.0] * len(peers)
+        peer_seen = list(peer_first)
+
+        def sample():
+            return (time.monotonic(), *processes.sample(), task_seconds(driver), title.seen,
+                    [peer.processes.sample()[0] for peer in peers])
+
         title = TitleWatch(first)
-        peer_seen = peer_first
+        previous = sample()
         deadline = time.monotonic() + seconds * 4
         while raced < seconds and time.monotonic() < deadline:
             time.sleep(SPAN_S)
             if title.shown(tab.presents_since(title.seen)):
                 for each in keyboards:  # the next race
                     each.tap("space")
-            now = (time.monotonic(), *processes.sample(), task_seconds(driver),
-                   title.seen, peer.processes.sample()[0] if peer else 0.0)
-            if peer:
+            now = sample()
+            for i, peer in enumerate(peers):
                 task_seconds(peer.driver)
-                peer_seen += len(peer.presents_since(peer_seen))
+                peer_seen[i] += len(peer.presents_since(peer_seen[i]))
             span = now[0] - previous[0]
             if now[4] - previous[4] >= 0.9 * span * 60:  # frames all through: a race
                 raced += span
                 cpu_page += now[1] - previous[1]
                 cpu_all += now[2] - previous[2]
                 busy += now[3] - previous[3]
-                cpu_peer += now[5] - previous[5]
+                for i, (was, is_now) in enumerate(zip(previous[5], now[5])):
+                    cpu_peers[i] += is_now - was
             previous = now
         for each in keyboards:
             each.key_up("Left")
         stamps, marks, refreshes = tab.stamps(first)
-        if peer:
-            peer_stamps, peer_marks, peer_refreshes = peer.stamps(peer_first)
+        peer_stamps = [peer.stamps(since) for peer, since in zip(peers, peer_first)]
         hidden_cpu = tab.renderer_cpu_while_hidden(5.0)
     finally:
         tab.stop()
-        if peer:
+        for peer in peers:
             peer.stop()
         server.stop()
 
@@ -412,18 +440,18 @@ def run(site, seconds, flags, label, peer_url=None, every_refresh=True):
         "p50": percentile(errors, 0.50), "p99": percentile(errors, 0.99), "max": max(errors),
         "frames": len(intervals), "raced": raced, "page": 100 * cpu_page / raced,
         "all": 100 * cpu_all / raced, "main": 100 * busy / raced,
-        "repeated": repeated, "shown": shown, "hidden_cpu": hidden_cpu,
+        "repeated": repeated, "shown": shown, "hidden_cpu": hidden_cpu, "peers": [],
     }
-    if peer:
-        peer_intervals = [b - a for a, b in zip(peer_stamps, peer_stamps[1:])]
-        peer_repeated, peer_shown = repeated_refreshes(peer_stamps, peer_marks, peer_refreshes)
-        figures.update({
-            "peer_fps": len(peer_intervals) / (sum(peer_intervals) / 1000),
-            "peer_cpu": 100 * cpu_peer / raced, "peer_repeated": peer_repeated,
-            "peer_shown": peer_shown})
-        print(f"{label}, the plain page beside it: {figures['peer_fps']:.2f} FPS; "
+    for url, (presents, presented_at, peer_refreshes), cpu in zip(peer_urls, peer_stamps,
+                                                                 cpu_peers):
+        peer_intervals = [b - a for a, b in zip(presents, presents[1:])]
+        peer_repeated, peer_shown = repeated_refreshes(presents, presented_at, peer_refreshes)
+        peer = {"fps": len(peer_intervals) / (sum(peer_intervals) / 1000),
+                "cpu": 100 * cpu / raced, "repeated": peer_repeated, "shown": peer_shown}
+        figures["peers"].append(peer)
+        print(f"{label}, {url} beside it: {peer['fps']:.2f} FPS; "
               f"{peer_repeated} of {peer_shown} refreshes repeated; renderer CPU "
-              f"{figures['peer_cpu']:.1f} % of a core")
+              f"{peer['cpu']:.1f} % of a core")
     refreshes_seen = (f"{repeated} of {shown} refreshes during racing repeated the picture "
                       "before" if every_refresh else "the refreshes not watched")
     print(f"{label}: {figures['frames']} race frame intervals over {raced:.1f} s of racing; "
@@ -476,10 +504,13 @@ def main():
             sizes = {info.filename: info.file_size for info in archive.infolist()}
         with open(os.path.join(plain, "index.html"), "w") as page:
             page.write(PLAIN_PAGE)
+        with open(os.path.join(plain, "sound.html"), "w") as page:
+            page.write(PLAIN_PAGE_WITH_SOUND)
         plain_server = browser.Server(plain)
         try:
             shares = sharpness_shares(site)
-            normal = run(site, args.seconds, [], "browser", plain_server.url)
+            normal = run(site, args.seconds, [], "browser",
+                         [plain_server.url, plain_server.url + "sound.html"])
             # Without a callback of the bench's at every refresh: see STAMP_PRESENTS.
             unlimited = run(site, args.seconds, ["--disable-frame-rate-limit"],
                             "browser, animation frames unlimited", every_refresh=False)
@@ -487,17 +518,21 @@ def main():
             plain_server.stop()
 
     fps = normal["fps"]
+    plain_peer, sounding_peer = normal["peers"]
     result("browser: loop iterations a second (performance.now() of their presents; the plain "
-           "page's beside it)", f"{fps:.2f} FPS ({normal['peer_fps']:.2f})",
+           "page's beside it)", f"{fps:.2f} FPS ({plain_peer['fps']:.2f})",
            "60.00 ± 0.05 FPS", abs(fps - 60) <= 0.05)
     share = normal["repeated"] / max(1, normal["shown"])
     result("browser: refreshes during racing that repeat the picture before (the plain page's)",
-           f"{normal['repeated']} of {normal['shown']} ({normal['peer_repeated']} of "
-           f"{normal['peer_shown']})", "at most 1 in 1,000", share <= 0.001)
-    ratio = normal["page"] / max(0.1, normal["peer_cpu"])
+           f"{normal['repeated']} of {normal['shown']} ({plain_peer['repeated']} of "
+           f"{plain_peer['shown']})", "at most 1 in 1,000", share <= 0.001)
+    ratio = normal["page"] / max(0.1, plain_peer["cpu"])
     result("browser: renderer CPU racing against the plain page's in the same run",
-           f"{normal['page']:.1f} % against {normal['peer_cpu']:.1f} % of a core: "
+           f"{normal['page']:.1f} % against {plain_peer['cpu']:.1f} % of a core: "
            f"{ratio:.2f} times", "at most 1.2 times", ratio <= 1.2)
+    result("browser: renderer CPU racing against the plain page's playing a tone, in the same run",
+           f"{normal['page']:.1f} % against {sounding_peer['cpu']:.1f} % of a core: "
+           f"{normal['page'] / max(0.1, sounding_peer['cpu']):.2f} times", "-", None)
     result("browser: the game's renderer CPU hidden behind another tab (5 s after a race)",
            f"{normal['hidden_cpu']:.1f} % of a core", "next to none (< 1 %)",
            normal["hidden_cpu"] < 1.0)
