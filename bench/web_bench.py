@@ -17,11 +17,11 @@ time is the stamp of the first title frame, counted from the start of the naviga
 
 Beside the game, in a Chromium of its own run at the same time, the peer: a plain page that
 draws a 480 x 800 picture on its canvas in each requestAnimationFrame. Its frame rate and its
-renderer's CPU over the same spans are the yardstick. A second peer beside them is the same
-page with a sound node playing a quiet tone as the game's sound does (a ScriptProcessorNode of
-1024 sample frames and 2 channels, the browser's longer output buffer): the game's CPU against
-it is reported for information, to tell what the game's sound costs apart. For the game and
-the plain page, every display refresh is
+renderer's CPU over the same spans are the yardstick. A second run races the game beside
+the same page with a sound node playing a quiet tone as the game's sound does (a
+ScriptProcessorNode of 1024 sample frames and 2 channels, the browser's longer output buffer):
+the game's CPU against it is reported for information, to tell what the game's sound costs
+apart. For the game and the plain page, every display refresh is
 stamped too (a callback of the page's own at each animation frame), and each present is given
 the refresh it is drawn at (the one whose callbacks it was made in, else the next): a refresh
 during racing with no new picture repeats the one before. After the race, the game's renderer
@@ -509,8 +509,10 @@ def main():
         plain_server = browser.Server(plain)
         try:
             shares = sharpness_shares(site)
-            normal = run(site, args.seconds, [], "browser",
-                         [plain_server.url, plain_server.url + "sound.html"])
+            normal = run(site, args.seconds, [], "browser", [plain_server.url])
+            # A run of its own, so that a third browser does not weigh on the first's figures.
+            toned = run(site, args.seconds, [], "browser beside the plain page with a tone",
+                        [plain_server.url + "sound.html"])
             # Without a callback of the bench's at every refresh: see STAMP_PRESENTS.
             unlimited = run(site, args.seconds, ["--disable-frame-rate-limit"],
                             "browser, animation frames unlimited", every_refresh=False)
@@ -518,7 +520,8 @@ def main():
             plain_server.stop()
 
     fps = normal["fps"]
-    plain_peer, sounding_peer = normal["peers"]
+    plain_peer, = normal["peers"]
+    sounding_peer, = toned["peers"]
     result("browser: loop iterations a second (performance.now() of their presents; the plain "
            "page's beside it)", f"{fps:.2f} FPS ({plain_peer['fps']:.2f})",
            "60.00 ± 0.05 FPS", abs(fps - 60) <= 0.05)
@@ -530,9 +533,9 @@ def main():
     result("browser: renderer CPU racing against the plain page's in the same run",
            f"{normal['page']:.1f} % against {plain_peer['cpu']:.1f} % of a core: "
            f"{ratio:.2f} times", "at most 1.2 times", ratio <= 1.2)
-    result("browser: renderer CPU racing against the plain page's playing a tone, in the same run",
-           f"{normal['page']:.1f} % against {sounding_peer['cpu']:.1f} % of a core: "
-           f"{normal['page'] / max(0.1, sounding_peer['cpu']):.2f} times", "-", None)
+    result("browser: renderer CPU racing against the plain page's playing a tone, in a run of "
+           "their own", f"{toned['page']:.1f} % against {sounding_peer['cpu']:.1f} % of a core: "
+           f"{toned['page'] / max(0.1, sounding_peer['cpu']):.2f} times", "-", None)
     result("browser: the game's renderer CPU hidden behind another tab (5 s after a race)",
            f"{normal['hidden_cpu']:.1f} % of a core", "next to none (< 1 %)",
            normal["hidden_cpu"] < 1.0)
