@@ -361,19 +361,17 @@ class Tab:
             shutil.rmtree(self.profile, ignore_errors=True)
 
 
-def run(site, seconds, flags, label, peer_urls=(), every_refresh=True):
-    """The game raced for `seconds`, each page of `peer_urls` beside it in a Chromium of its
-    own, sent the same keys."""
+def run(site, seconds, flags, label, peer_url=None, every_refresh=True):
     server = browser.Server(site)
-    peers = []
+    peer = None
     try:
         tab = Tab(server.url, flags, every_refresh)
     except BaseException:
         server.stop()
         raise
     try:
-        for url in peer_urls:
-            peers.append(Tab(url, flags))
+        if peer_url:
+            peer = Tab(peer_url, flags)
         driver = tab.driver
         keys = browser.Keyboard(driver)
         browser.wait_until(lambda: driver.execute_script("return rcgPresents.length") > 0, 30)
@@ -381,53 +379,49 @@ def run(site, seconds, flags, label, peer_urls=(), every_refresh=True):
         time.sleep(1.0)
         animation_rate = driver.execute_async_script(COUNT_ANIMATION_FRAMES, 2.0)
 
-        # The peers are sent the same keys and probed the same way as the game, so that what
-        # the measuring costs each renderer is in every figure alike.
-        keyboards = [keys] + [browser.Keyboard(peer.driver) for peer in peers]
+        # The peer is sent the same keys and probed the same way as the game, so that what
+        # the measuring costs each renderer is in both figures alike.
+        keyboards = [keys] + ([browser.Keyboard(peer.driver)] if peer else [])
         for each in keyboards:
             each.tap("space")
             each.key_down("Left")
         time.sleep(4.5)
         processes = tab.processes
         first = driver.execute_script("return rcgPresents.length")
-        peer_first = [peer.driver.execute_script("return rcgPresents.length") for peer in peers]
-        raced = cpu_page = cpu_all = busy = 0.0
-        cpu_peers = [0.0] * len(peers)
-        peer_seen = list(peer_first)
-
-        def sample():
-            return (time.monotonic(), *processes.sample(), task_seconds(driver), title.seen,
-                    [peer.processes.sample()[0] for peer in peers])
-
+        peer_first = peer.driver.execute_script("return rcgPresents.length") if peer else 0
+        raced = cpu_page = cpu_all = busy = cpu_peer = 0.0
+        previous = (time.monotonic(), *processes.sample(), task_seconds(driver), first,
+                    peer.processes.sample()[0] if peer else 0.0)
         title = TitleWatch(first)
-        previous = sample()
+        peer_seen = peer_first
         deadline = time.monotonic() + seconds * 4
         while raced < seconds and time.monotonic() < deadline:
             time.sleep(SPAN_S)
             if title.shown(tab.presents_since(title.seen)):
                 for each in keyboards:  # the next race
                     each.tap("space")
-            now = sample()
-            for i, peer in enumerate(peers):
+            now = (time.monotonic(), *processes.sample(), task_seconds(driver),
+                   title.seen, peer.processes.sample()[0] if peer else 0.0)
+            if peer:
                 task_seconds(peer.driver)
-                peer_seen[i] += len(peer.presents_since(peer_seen[i]))
+                peer_seen += len(peer.presents_since(peer_seen))
             span = now[0] - previous[0]
             if now[4] - previous[4] >= 0.9 * span * 60:  # frames all through: a race
                 raced += span
                 cpu_page += now[1] - previous[1]
                 cpu_all += now[2] - previous[2]
                 busy += now[3] - previous[3]
-                for i, (was, is_now) in enumerate(zip(previous[5], now[5])):
-                    cpu_peers[i] += is_now - was
+                cpu_peer += now[5] - previous[5]
             previous = now
         for each in keyboards:
             each.key_up("Left")
         stamps, marks, refreshes = tab.stamps(first)
-        peer_stamps = [peer.stamps(since) for peer, since in zip(peers, peer_first)]
+        if peer:
+            peer_stamps, peer_marks, peer_refreshes = peer.stamps(peer_first)
         hidden_cpu = tab.renderer_cpu_while_hidden(5.0)
     finally:
         tab.stop()
-        for peer in peers:
+        if peer:
             peer.stop()
         server.stop()
 
@@ -440,18 +434,18 @@ def run(site, seconds, flags, label, peer_urls=(), every_refresh=True):
         "p50": percentile(errors, 0.50), "p99": percentile(errors, 0.99), "max": max(errors),
         "frames": len(intervals), "raced": raced, "page": 100 * cpu_page / raced,
         "all": 100 * cpu_all / raced, "main": 100 * busy / raced,
-        "repeated": repeated, "shown": shown, "hidden_cpu": hidden_cpu, "peers": [],
+        "repeated": repeated, "shown": shown, "hidden_cpu": hidden_cpu,
     }
-    for url, (presents, presented_at, peer_refreshes), cpu in zip(peer_urls, peer_stamps,
-                                                                 cpu_peers):
-        peer_intervals = [b - a for a, b in zip(presents, presents[1:])]
-        peer_repeated, peer_shown = repeated_refreshes(presents, presented_at, peer_refreshes)
-        peer = {"fps": len(peer_intervals) / (sum(peer_intervals) / 1000),
-                "cpu": 100 * cpu / raced, "repeated": peer_repeated, "shown": peer_shown}
-        figures["peers"].append(peer)
-        print(f"{label}, {url} beside it: {peer['fps']:.2f} FPS; "
+    if peer:
+        peer_intervals = [b - a for a, b in zip(peer_stamps, peer_stamps[1:])]
+        peer_repeated, peer_shown = repeated_refreshes(peer_stamps, peer_marks, peer_refreshes)
+        figures.update({
+            "peer_fps": len(peer_intervals) / (sum(peer_intervals) / 1000),
+            "peer_cpu": 100 * cpu_peer / raced, "peer_repeated": peer_repeated,
+            "peer_shown": peer_shown})
+        print(f"{label}, {peer_url} beside it: {figures['peer_fps']:.2f} FPS; "
               f"{peer_repeated} of {peer_shown} refreshes repeated; renderer CPU "
-              f"{peer['cpu']:.1f} % of a core")
+              f"{figures['peer_cpu']:.1f} % of a core")
     refreshes_seen = (f"{repeated} of {shown} refreshes during racing repeated the picture "
                       "before" if every_refresh else "the refreshes not watched")
     print(f"{label}: {figures['frames']} race frame intervals over {raced:.1f} s of racing; "
@@ -509,10 +503,10 @@ def main():
         plain_server = browser.Server(plain)
         try:
             shares = sharpness_shares(site)
-            normal = run(site, args.seconds, [], "browser", [plain_server.url])
+            normal = run(site, args.seconds, [], "browser", plain_server.url)
             # A run of its own, so that a third browser does not weigh on the first's figures.
             toned = run(site, args.seconds, [], "browser beside the plain page with a tone",
-                        [plain_server.url + "sound.html"])
+                        plain_server.url + "sound.html")
             # Without a callback of the bench's at every refresh: see STAMP_PRESENTS.
             unlimited = run(site, args.seconds, ["--disable-frame-rate-limit"],
                             "browser, animation frames unlimited", every_refresh=False)
@@ -520,22 +514,20 @@ def main():
             plain_server.stop()
 
     fps = normal["fps"]
-    plain_peer, = normal["peers"]
-    sounding_peer, = toned["peers"]
     result("browser: loop iterations a second (performance.now() of their presents; the plain "
-           "page's beside it)", f"{fps:.2f} FPS ({plain_peer['fps']:.2f})",
+           "page's beside it)", f"{fps:.2f} FPS ({normal['peer_fps']:.2f})",
            "60.00 ± 0.05 FPS", abs(fps - 60) <= 0.05)
     share = normal["repeated"] / max(1, normal["shown"])
     result("browser: refreshes during racing that repeat the picture before (the plain page's)",
-           f"{normal['repeated']} of {normal['shown']} ({plain_peer['repeated']} of "
-           f"{plain_peer['shown']})", "at most 1 in 1,000", share <= 0.001)
-    ratio = normal["page"] / max(0.1, plain_peer["cpu"])
+           f"{normal['repeated']} of {normal['shown']} ({normal['peer_repeated']} of "
+           f"{normal['peer_shown']})", "at most 1 in 1,000", share <= 0.001)
+    ratio = normal["page"] / max(0.1, normal["peer_cpu"])
     result("browser: renderer CPU racing against the plain page's in the same run",
-           f"{normal['page']:.1f} % against {plain_peer['cpu']:.1f} % of a core: "
+           f"{normal['page']:.1f} % against {normal['peer_cpu']:.1f} % of a core: "
            f"{ratio:.2f} times", "at most 1.2 times", ratio <= 1.2)
     result("browser: renderer CPU racing against the plain page's playing a tone, in a run of "
-           "their own", f"{toned['page']:.1f} % against {sounding_peer['cpu']:.1f} % of a core: "
-           f"{toned['page'] / max(0.1, sounding_peer['cpu']):.2f} times", "-", None)
+           "their own", f"{toned['page']:.1f} % against {toned['peer_cpu']:.1f} % of a core: "
+           f"{toned['page'] / max(0.1, toned['peer_cpu']):.2f} times", "-", None)
     result("browser: the game's renderer CPU hidden behind another tab (5 s after a race)",
            f"{normal['hidden_cpu']:.1f} % of a core", "next to none (< 1 %)",
            normal["hidden_cpu"] < 1.0)
