@@ -361,7 +361,7 @@ class Tab:
             shutil.rmtree(self.profile, ignore_errors=True)
 
 
-def run(site, seconds, flags, label, peer_url=None, every_refresh=True):
+def run(site, seconds, flags, label, peer_url=None, every_refresh=True, hidden=True):
     server = browser.Server(site)
     peer = None
     try:
@@ -418,7 +418,7 @@ def run(site, seconds, flags, label, peer_url=None, every_refresh=True):
         stamps, marks, refreshes = tab.stamps(first)
         if peer:
             peer_stamps, peer_marks, peer_refreshes = peer.stamps(peer_first)
-        hidden_cpu = tab.renderer_cpu_while_hidden(5.0)
+        hidden_cpu = tab.renderer_cpu_while_hidden(5.0) if hidden else None
     finally:
         tab.stop()
         if peer:
@@ -448,14 +448,15 @@ def run(site, seconds, flags, label, peer_url=None, every_refresh=True):
               f"{figures['peer_cpu']:.1f} % of a core")
     refreshes_seen = (f"{repeated} of {shown} refreshes during racing repeated the picture "
                       "before" if every_refresh else "the refreshes not watched")
+    hidden_seen = (f"hidden behind another tab, the game's renderer CPU {hidden_cpu:.1f} % of a "
+                   "core" if hidden else "not read hidden")
     print(f"{label}: {figures['frames']} race frame intervals over {raced:.1f} s of racing; "
           f"{fps:.2f} FPS; interval error p50 {figures['p50']:.2f} ms, p99 "
           f"{figures['p99']:.2f} ms, max {figures['max']:.2f} ms; renderer CPU "
           f"{figures['page']:.1f} % of a core (main thread busy {figures['main']:.1f} %), all "
           f"of Chromium {figures['all']:.1f} %; animation frames {animation_rate:.0f} a second; "
           f"first title frame {load_ms:.0f} ms after the navigation started; "
-          f"{refreshes_seen}; hidden behind another "
-          f"tab, the game's renderer CPU {hidden_cpu:.1f} % of a core")
+          f"{refreshes_seen}; {hidden_seen}")
     return figures
 
 
@@ -506,7 +507,7 @@ def main():
             normal = run(site, args.seconds, [], "browser", plain_server.url)
             # A run of its own, so that a third browser does not weigh on the first's figures.
             toned = run(site, args.seconds, [], "browser beside the plain page with a tone",
-                        plain_server.url + "sound.html")
+                        plain_server.url + "sound.html", hidden=False)
             # Without a callback of the bench's at every refresh: see STAMP_PRESENTS.
             unlimited = run(site, args.seconds, ["--disable-frame-rate-limit"],
                             "browser, animation frames unlimited", every_refresh=False)
