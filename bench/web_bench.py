@@ -480,6 +480,11 @@ def sharpness_shares(site):
         server.stop()
 
 
+def cpu_ratio(figures):
+    """The game's renderer CPU over its peer's in the same run."""
+    return figures["page"] / max(0.1, figures["peer_cpu"])
+
+
 def result(figure, measured, target, met):
     verdict = "info" if met is None else ("met" if met else "MISSED")
     print(f"RESULT\t{figure}\t{measured}\t{target}\t{verdict}")
@@ -522,13 +527,13 @@ def main():
     result("browser: refreshes during racing that repeat the picture before (the plain page's)",
            f"{normal['repeated']} of {normal['shown']} ({normal['peer_repeated']} of "
            f"{normal['peer_shown']})", "at most 1 in 1,000", share <= 0.001)
-    ratio = normal["page"] / max(0.1, normal["peer_cpu"])
+    ratio = cpu_ratio(normal)
     result("browser: renderer CPU racing against the plain page's in the same run",
            f"{normal['page']:.1f} % against {normal['peer_cpu']:.1f} % of a core: "
            f"{ratio:.2f} times", "at most 1.2 times", ratio <= 1.2)
     result("browser: renderer CPU racing against the plain page's playing a tone, in a run of "
            "their own", f"{toned['page']:.1f} % against {toned['peer_cpu']:.1f} % of a core: "
-           f"{toned['page'] / max(0.1, toned['peer_cpu']):.2f} times", "-", None)
+           f"{cpu_ratio(toned):.2f} times", "-", None)
     result("browser: the game's renderer CPU hidden behind another tab (5 s after a race)",
            f"{normal['hidden_cpu']:.1f} % of a core", "next to none (< 1 %)",
            normal["hidden_cpu"] < 1.0)
